@@ -1,0 +1,3 @@
+#include "app/PluginManagerApp.h"
+
+START_JUCE_APPLICATION (PluginManagerApp)

@@ -1,0 +1,31 @@
+#include "app/PluginManagerApp.h"
+#include "app/TidyUp.h"
+
+PluginManagerApp::~PluginManagerApp() = default;
+
+const juce::String PluginManagerApp::getApplicationName()
+{
+    return "Quenlor Plugins";
+}
+
+const juce::String PluginManagerApp::getApplicationVersion()
+{
+    return "0.4.2";
+}
+
+void PluginManagerApp::initialise (const juce::String&)
+{
+    juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
+
+    // Before the window exists, so that a session moved in now is the one the
+    // main component reads.
+    LicenceClient::tidyUpAfterRename();
+
+    mainWindow = std::make_unique<MainWindow> (getApplicationName());
+}
+
+void PluginManagerApp::shutdown()
+{
+    mainWindow = nullptr;
+    juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+}

@@ -1,0 +1,43 @@
+find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(GTest REQUIRED)
+find_package(Threads REQUIRED)
+
+# JUCE's modules are compiled once into this library, which every target of
+# the project shares.
+add_library(quenlor_juce STATIC)
+target_link_libraries(quenlor_juce
+    PRIVATE
+        juce::juce_core
+        juce::juce_events
+        juce::juce_data_structures
+        juce::juce_graphics
+        juce::juce_gui_basics
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+target_compile_definitions(quenlor_juce PUBLIC
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
+
+# Users of the library see the modules' headers and settings, but do not
+# compile the modules again.
+target_include_directories(quenlor_juce INTERFACE
+    $<TARGET_PROPERTY:quenlor_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quenlor_juce INTERFACE
+    $<TARGET_PROPERTY:quenlor_juce,COMPILE_DEFINITIONS>)
+target_link_libraries(quenlor_juce PUBLIC Threads::Threads)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(QUENLOR_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig)
+    target_link_libraries(quenlor_juce PUBLIC PkgConfig::QUENLOR_LINUX_DEPS ${CMAKE_DL_LIBS})
+endif()

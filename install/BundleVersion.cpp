@@ -1,0 +1,18 @@
+#include "install/BundleVersion.h"
+#include "install/PropertyList.h"
+
+juce::String readBundleVersion (const juce::File& bundle)
+{
+    juce::String version ("?");
+
+    PropertyList::walkKey (bundle, "CFBundleShortVersionString", [&] (const juce::XmlElement* following)
+    {
+        // The first such key decides, whatever element follows it.
+        if (following != nullptr)
+            version = following->getAllSubText().trim();
+
+        return true;
+    });
+
+    return version;
+}

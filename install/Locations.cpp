@@ -1,0 +1,57 @@
+#include "install/Locations.h"
+#include "platform/Platform.h"
+
+namespace Locations
+{
+namespace
+{
+    juce::File bundleIn (const char* folderBelowHome, const Product& product, const char* extension)
+    {
+        return Platform::homeFolder().getChildFile (folderBelowHome).getChildFile (product.bundleName + extension);
+    }
+
+    // Bundle paths compare as they do on macOS's file system: ignoring case.
+    bool samePath (const juce::File& a, const juce::File& b)
+    {
+        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+    }
+}
+
+juce::File au (const Product& product)
+{
+    return bundleIn ("Library/Audio/Plug-Ins/Components", product, ".component");
+}
+
+juce::File vst3 (const Product& product)
+{
+    return bundleIn ("Library/Audio/Plug-Ins/VST3", product, ".vst3");
+}
+
+juce::File app (const Product& product)
+{
+    return bundleIn ("Applications", product, ".app");
+}
+
+juce::Array<juce::File> former (const Product& product)
+{
+    juce::Array<juce::File> found;
+    const juce::File current[] { au (product), vst3 (product), app (product) };
+
+    for (const auto& name : product.formerBundles)
+    {
+        Product earlier;
+        earlier.bundleName = name;
+
+        for (const auto& location : { au (earlier), vst3 (earlier), app (earlier) })
+        {
+            const auto isCurrent = std::any_of (std::begin (current), std::end (current),
+                                                [&] (const juce::File& c) { return samePath (c, location); });
+
+            if (location.exists() && ! isCurrent)
+                found.add (location);
+        }
+    }
+
+    return found;
+}
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The few places where the application meets the operating system. Each
+    function has a macOS form, which calls the system itself, and a Linux form
+    that stands in for it on the development machines, so that every behaviour
+    can run and be tested there. Everything else is the same on both. */
+namespace Platform
+{
+    /** The user's home folder ($HOME). */
+    juce::File homeFolder();
+
+    /** The user's Library folder: ~/Library. */
+    juce::File libraryFolder();
+
+    /** The user's own Applications folder: ~/Applications. */
+    juce::File userApplicationsFolder();
+
+    /** The system-wide Applications folder: /Applications. */
+    juce::File systemApplicationsFolder();
+
+    /** A per-application folder for temporary work, on the same volume as the
+        home folder so that bundles can be renamed in and out of it. */
+    juce::File temporaryFolder();
+
+    /** Moves a file or bundle to the user's Trash, from where the file manager
+        can put it back. Returns false (and deletes nothing) on failure. */
+    bool moveToTrash (const juce::File& item);
+
+    /** The command line that unpacks a ZIP archive into a new folder, keeping
+        executable bits and symbolic links, as /usr/bin/ditto -x -k does. */
+    juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination);
+
+    /** Asks the system to open a bundle (launch an application). */
+    bool openBundle (const juce::File& bundle);
+
+    /** Opens an address in the user's default web browser. */
+    bool openInBrowser (const juce::String& address);
+
+    //==============================================================================
+    /** Test seams: they redirect the calls above and are never used by the
+        application itself. An empty or null argument restores the default. */
+    void useSystemApplicationsFolderForTesting (const juce::File& folder);
+    void useOpenerForTesting (std::function<bool (const juce::String& pathOrAddress)> opener);
+}
