@@ -3,6 +3,7 @@
 # and once with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 
 scripts/install-deps.sh
 
@@ -15,7 +16,7 @@ run_suite() {
     cmake -S . -B "$folder" -G Ninja "$@" > "$folder.configure.log" 2>&1 || { cat "$folder.configure.log"; exit 1; }
     cmake --build "$folder" -j"$jobs"
     echo "== Testing ($folder)"
-    (cd "$folder" && ../scripts/with-display.sh ctest --output-on-failure -j"$jobs")
+    (cd "$folder" && "$root/scripts/with-display.sh" ctest --output-on-failure -j"$jobs")
 }
 
 mkdir -p build
