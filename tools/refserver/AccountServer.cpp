@@ -58,7 +58,8 @@ namespace
         return code;
     }
 
-    /** The faults that replace every answer with a canned one. */
+    /** The faults that replace every answer with a canned one ("reply"
+        takes its status and body from the test). */
     bool cannedFault (Faults::Fault& fault)
     {
         if (fault.name == "html-status")
@@ -69,6 +70,10 @@ namespace
             fault = { fault.name, 200, "[\"ok\", true]", "application/json" };
         else if (fault.name == "error-401-json")
             fault = { fault.name, 401, R"({"ok":false,"error":"Your session has ended. Please log in again.","loggedOut":true})", "application/json" };
+        else if (fault.name == "huge-body")
+            fault = { fault.name, 200, R"({"ok":true,"error":")" + std::string (5 * 1024 * 1024, 'x') + R"("})", "application/json" };
+        else if (fault.name == "deep-json")
+            fault = { fault.name, 200, std::string (100000, '[') + std::string (100000, ']'), "application/json" };
         else if (fault.name != "reply")
             return false;
 
