@@ -147,3 +147,46 @@ TEST_F (server, ObjectKeepsOrderAndTheLastOfARepeatedName)
     EXPECT_EQ (juce::JSON::toString (object ({}), true), "{}");
     EXPECT_EQ (juce::JSON::toString (object ({ { "b", 1 }, { "a", "x" }, { "b", 2 } }), true), R"({"b": 2, "a": "x"})");
 }
+
+TEST_F (server, AServerThatNeverAnswersCountsAsUnreachable)
+{
+    ASSERT_TRUE (reference->setFault ("no-answer"));
+    juce::var reply ("untouched");
+
+    EXPECT_EQ (callServer ("/v1/account", object ({ { "session", "abc" } }), reply, nullptr).getErrorMessage(),
+               "Couldn't reach the licence server. Check your internet connection.");
+    EXPECT_EQ (reply.toString(), "untouched");
+}
+
+TEST_F (server, TheStoreLoginPageCompletesALoginOnlyWithAllThreeRight)
+{
+    juce::var login;
+    ASSERT_TRUE (callServer ("/v1/login/start", object ({}), login, nullptr).wasOk());
+    const auto code = login["code"].toString();
+
+    const auto submit = [&] (const juce::String& email, const juce::String& password, const juce::String& typedCode)
+    {
+        const auto form = "email=" + juce::URL::addEscapeChars (email, true) + "&password=" + juce::URL::addEscapeChars (password, true)
+                        + "&code=" + juce::URL::addEscapeChars (typedCode, true);
+        auto stream = juce::URL (login["url"].toString()).withPOSTData (form).createInputStream (
+            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+                .withExtraHeaders ("Content-Type: application/x-www-form-urlencoded"));
+        return stream != nullptr ? stream->readEntireStreamAsString() : juce::String();
+    };
+
+    const auto wrongCode = code.substring (0, 5) + (code.endsWithChar ('0') ? "1" : "0");
+    const char* const refused = "That e-mail address, password or login code isn&#39;t right.";
+    EXPECT_TRUE (submit ("demo@quenlor.test", "not the password", code).contains (refused));
+    EXPECT_TRUE (submit ("demo@quenlor.test", reference->demoPassword(), wrongCode).contains (refused));
+    EXPECT_TRUE (submit ("someone@quenlor.test", reference->demoPassword(), code).contains (refused));
+
+    juce::var poll;
+    ASSERT_TRUE (callServer ("/v1/login/poll", object ({ { "loginId", login["loginId"] } }), poll, nullptr).wasOk());
+    EXPECT_FALSE (static_cast<bool> (poll["done"]));
+
+    // The code as the application shows it, with its space, is accepted too.
+    EXPECT_TRUE (submit ("demo@quenlor.test", reference->demoPassword(), code.substring (0, 3) + " " + code.substring (3)).contains ("logged in"));
+    ASSERT_TRUE (callServer ("/v1/login/poll", object ({ { "loginId", login["loginId"] } }), poll, nullptr).wasOk());
+    EXPECT_TRUE (static_cast<bool> (poll["done"]));
+    EXPECT_EQ (poll["session"].toString().length(), 64);
+}
