@@ -2,6 +2,25 @@
 
 #include "QuenlorBrandData.h"
 
+namespace
+{
+
+// JUCE 7's Linux font loader dereferences a face it failed to open, so data
+// that is plainly not a font file must not reach it.
+bool startsLikeAFontFile (const void* data, size_t size)
+{
+    if (data == nullptr || size < 12)
+        return false;
+
+    const juce::String tag (static_cast<const char*> (data), 4);
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const bool trueTypeOutlines = bytes[0] == 0 && bytes[1] == 1 && bytes[2] == 0 && bytes[3] == 0;
+
+    return trueTypeOutlines || tag == "OTTO" || tag == "true" || tag == "ttcf";
+}
+
+} // namespace
+
 namespace Quenlor
 {
 
@@ -17,7 +36,7 @@ Assets::Assets()
 
 juce::Typeface::Ptr Assets::faceFrom (const void* data, size_t size)
 {
-    auto face = juce::Typeface::createSystemTypefaceFor (data, size);
+    auto face = startsLikeAFontFile (data, size) ? juce::Typeface::createSystemTypefaceFor (data, size) : nullptr;
 
     // A face the platform could not parse comes back nameless and without
     // glyphs; text in the default face is better than no text.
