@@ -326,6 +326,6 @@ void addLookPanels (LookSheet& sheet)
     sheet.addPanel ("Pills", 30, paintPills);
     sheet.addPanel ("Icon buttons", 24 + 80, paintIconButtons);
     sheet.addPanel ("Scroll bars", 120, paintScrollBars);
-    sheet.addPanel ("Pop-up menu", 150, paintPopupMenu);
+    sheet.addPanel ("Pop-up menu", 104, paintPopupMenu);
     sheet.addPanel ("Tooltips", 40, paintTooltip);
 }
