@@ -38,6 +38,6 @@ target_link_libraries(quenlor_juce PUBLIC Threads::Threads)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(QUENLOR_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig)
+    pkg_check_modules(QUENLOR_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig libpng libjpeg zlib)
     target_link_libraries(quenlor_juce PUBLIC PkgConfig::QUENLOR_LINUX_DEPS ${CMAKE_DL_LIBS})
 endif()
