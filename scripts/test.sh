@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs every test: once in a normal build
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/install-deps.sh
+
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+jobs=$(nproc)
+
+run_suite() {
+    local folder=$1; shift
+    echo "== Building ($folder)"
+    cmake -S . -B "$folder" -G Ninja "$@" > "$folder.configure.log" 2>&1 || { cat "$folder.configure.log"; exit 1; }
+    cmake --build "$folder" -j"$jobs"
+    echo "== Testing ($folder)"
+    (cd "$folder" && "$root/scripts/with-display.sh" ctest --output-on-failure -j"$jobs")
+}
+
+mkdir -p build
+run_suite build/tests
+run_suite build/tests-asan -DQUENLOR_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug

@@ -1,0 +1,67 @@
+#include "catalog/Product.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Product read (const juce::String& json)
+    {
+        return readProduct (juce::JSON::parse (json), "https://example.test");
+    }
+}
+
+TEST (catalog, entryWithoutKeysIsStillAProduct)
+{
+    for (const auto* json : { "{}", "42", "null", "[1,2]" })
+    {
+        const auto product = read (json);
+        EXPECT_TRUE (product.id.isEmpty()) << json;
+        EXPECT_TRUE (product.name.isEmpty());
+        EXPECT_EQ (product.size, 0);
+        EXPECT_TRUE (product.formerBundles.isEmpty());
+        EXPECT_EQ (product.downloadUrl, "https://example.test/v1/files/");
+    }
+}
+
+TEST (catalog, readsEveryField)
+{
+    const auto product = read (R"({"id": "glass", "name": "Glass Organ", "version": "1.2.0",
+                                   "bundleName": "GlassOrgan", "file": "a/b c.zip",
+                                   "sha256": "ABCDEF", "size": "1048576", "notes": "New pipes."})");
+    EXPECT_EQ (product.id, "glass");
+    EXPECT_EQ (product.name, "Glass Organ");
+    EXPECT_EQ (product.version, "1.2.0");
+    EXPECT_EQ (product.bundleName, "GlassOrgan");
+    EXPECT_EQ (product.downloadUrl, "https://example.test/v1/files/a%2Fb%20c.zip");
+    EXPECT_EQ (product.sha256, "abcdef");
+    EXPECT_EQ (product.size, 1048576);
+    EXPECT_EQ (product.notes, "New pipes.");
+    EXPECT_TRUE (product.installedVersion.isEmpty());
+    EXPECT_TRUE (product.installedFormats.isEmpty());
+}
+
+TEST (catalog, numbersBecomeTextAndSizesTruncate)
+{
+    const auto product = read (R"({"version": 2, "size": 12.9})");
+    EXPECT_EQ (product.version, "2");
+    EXPECT_EQ (product.size, 12);
+}
+
+TEST (catalog, earlierBundleNamesAreFiltered)
+{
+    const auto product = read (R"({"bundleName": "Current",
+        "formerBundles": [" Old Name ", "", "Current", "../x", "a:b", "a\\b", ".hidden", "Old Name", 7]})");
+    EXPECT_EQ (product.formerBundles, juce::StringArray ({ "Old Name", "Old Name", "7" }));
+
+    EXPECT_TRUE (read (R"({"formerBundles": "Old"})").formerBundles.isEmpty());
+}
+
+TEST (catalog, copiesAreIndependent)
+{
+    const auto original = read (R"({"id": "x"})");
+    auto copy = original;
+    copy.installedVersion = "1.0";
+    copy.installedFormats.add ("AU");
+    EXPECT_TRUE (original.installedVersion.isEmpty());
+    EXPECT_TRUE (original.installedFormats.isEmpty());
+}

@@ -1,0 +1,90 @@
+#include "install/BundleVersion.h"
+#include "install/InstalledState.h"
+#include "install/Locations.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Product named (const juce::String& bundleName, juce::StringArray former = {})
+    {
+        Product product;
+        product.bundleName = bundleName;
+        product.formerBundles = std::move (former);
+        return product;
+    }
+
+    Product detected (Product product)
+    {
+        detectInstalledCopy (product);
+        return product;
+    }
+
+    juce::File bundleWithPlist (const SandboxHome& sandbox, const juce::String& plist)
+    {
+        const auto bundle = sandbox.makeFolder ("Some.vst3");
+        sandbox.writeFile ("Some.vst3/Contents/Info.plist", plist);
+        return bundle;
+    }
+}
+
+TEST (install, bundleVersionIsReadFromTheFirstKey)
+{
+    SandboxHome sandbox;
+    const std::pair<juce::String, const char*> cases[] {
+        { propertyList ("<key>CFBundleShortVersionString</key><string> 1.4.2 </string>"), "1.4.2" },
+        { propertyList ("<key>CFBundleShortVersionString</key><string></string>"), "" },
+        { propertyList ("<key>CFBundleShortVersionString</key><real>2.5</real>"), "2.5" },
+        { propertyList ("<key>CFBundleShortVersionString</key>"), "?" },
+        { propertyList ("<key>CFBundleVersion</key><string>9</string>"), "?" },
+        { "bplist00 binary", "?" },
+        { "<plist><array/></plist>", "?" },
+    };
+
+    for (const auto& [plist, expected] : cases)
+        EXPECT_EQ (readBundleVersion (bundleWithPlist (sandbox, plist)), expected) << plist;
+
+    EXPECT_EQ (readBundleVersion (sandbox.home().getChildFile ("Missing.vst3")), "?");
+}
+
+TEST (install, detectionPrefersTheCurrentName)
+{
+    SandboxHome sandbox;
+    makeBundle (Locations::vst3 (named ("Synth")), "1.0");
+    makeBundle (Locations::au (named ("Old")), "0.9");
+
+    const auto product = detected (named ("Synth", { "Old" }));
+    EXPECT_EQ (product.installedVersion, "1.0");
+    EXPECT_EQ (product.installedFormats, juce::StringArray ({ "VST3" }));
+}
+
+TEST (install, detectionLooksAtEveryEarlierName)
+{
+    SandboxHome sandbox;
+    makeBundle (Locations::app (named ("A")), "0.5");
+    makeBundle (Locations::au (named ("B")), "0.6");
+
+    const auto product = detected (named ("Synth", { "A", "B" }));
+    EXPECT_EQ (product.installedVersion, "0.5");
+    EXPECT_EQ (product.installedFormats, juce::StringArray ({ "App", "AU" }));
+}
+
+TEST (install, detectionOrderAndEmptyVersions)
+{
+    SandboxHome sandbox;
+    const auto synth = named ("Synth");
+    makeBundle (Locations::app (synth), "3.0");
+    makeBundle (Locations::vst3 (synth), "2.0");
+    sandbox.writeFile ("Library/Audio/Plug-Ins/Components/Synth.component", "not a folder");
+
+    auto product = detected (synth);
+    EXPECT_EQ (product.installedVersion, "2.0");
+    EXPECT_EQ (product.installedFormats, juce::StringArray ({ "VST3", "App" }));
+
+    Locations::vst3 (synth).getChildFile ("Contents/Info.plist")
+        .replaceWithText (propertyList ("<key>CFBundleShortVersionString</key><string/>"));
+    EXPECT_EQ (detected (synth).installedVersion, "3.0");
+
+    EXPECT_TRUE (detected (named ("Nothing")).installedVersion.isEmpty());
+}

@@ -1,0 +1,46 @@
+#include "install/Locations.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Product named (const juce::String& bundleName, juce::StringArray former = {})
+    {
+        Product product;
+        product.bundleName = bundleName;
+        product.formerBundles = std::move (former);
+        return product;
+    }
+}
+
+TEST (install, bundlesLiveBelowTheHomeFolder)
+{
+    SandboxHome sandbox;
+    const auto& home = sandbox.home();
+    const auto synth = named ("MySynth");
+
+    EXPECT_EQ (Locations::au (synth), home.getChildFile ("Library/Audio/Plug-Ins/Components/MySynth.component"));
+    EXPECT_EQ (Locations::vst3 (synth), home.getChildFile ("Library/Audio/Plug-Ins/VST3/MySynth.vst3"));
+    EXPECT_EQ (Locations::app (synth), home.getChildFile ("Applications/MySynth.app"));
+
+    EXPECT_EQ (Locations::au (named ("")), home.getChildFile ("Library/Audio/Plug-Ins/Components/.component"));
+}
+
+TEST (install, formerListsExistingBundlesUnderEarlierNames)
+{
+    SandboxHome sandbox;
+    const auto product = named ("Synth", { "Old", "Gone", "synth", "Old" });
+
+    makeBundle (Locations::au (named ("Old")), "0.9");
+    sandbox.writeFile ("Applications/Old.app", "a plain file counts too");
+    makeBundle (Locations::vst3 (named ("synth")), "1.0");
+
+    const auto found = Locations::former (product);
+
+    const juce::Array<juce::File> expected {
+        Locations::au (named ("Old")), Locations::app (named ("Old")),
+        Locations::au (named ("Old")), Locations::app (named ("Old")),
+    };
+    EXPECT_EQ (found, expected);
+}
