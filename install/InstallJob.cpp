@@ -143,7 +143,8 @@ juce::Result InstallJob::download (juce::String& digest)
     // Network calls block for as long as the server keeps them waiting.
     const StopWatcher watcher (*this, [&stream] { stream.cancel(); });
 
-    if (! stream.connect (nullptr))
+    // A refused or failed connection can still "connect", with no HTTP status.
+    if (! stream.connect (nullptr) || stream.getStatusCode() == 0)
         return fail (threadShouldExit() ? cancelled
                                         : "Couldn't reach the download server. Check your internet connection.");
 
