@@ -1,0 +1,322 @@
+#include "install/ArchiveCheck.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <set>
+
+namespace
+{
+    constexpr juce::uint32 endOfDirectorySignature = 0x06054b50;
+    constexpr juce::uint32 zip64LocatorSignature = 0x07064b50;
+    constexpr juce::uint32 zip64EndSignature = 0x06064b50;
+    constexpr juce::uint32 directoryEntrySignature = 0x02014b50;
+    constexpr juce::uint32 localHeaderSignature = 0x04034b50;
+
+    constexpr juce::int64 oneGiB = juce::int64 (1) << 30;
+    constexpr juce::int64 largestSizeRatio = 100;
+    constexpr juce::int64 longestLinkTarget = 4096;
+
+    juce::uint16 u16 (const juce::uint8* p) { return static_cast<juce::uint16> (p[0] | (p[1] << 8)); }
+    juce::uint32 u32 (const juce::uint8* p) { return u16 (p) | (static_cast<juce::uint32> (u16 (p + 2)) << 16); }
+    juce::uint64 u64 (const juce::uint8* p) { return u32 (p) | (static_cast<juce::uint64> (u32 (p + 4)) << 32); }
+
+    struct Entry
+    {
+        juce::String name;
+        juce::int64 compressedSize = 0;
+        juce::int64 size = 0;
+        juce::int64 localHeaderOffset = 0;
+        int method = 0;
+        bool isLink = false;
+    };
+
+    struct Directory
+    {
+        juce::int64 offset = 0;
+        juce::int64 size = 0;
+        juce::int64 entries = 0;
+    };
+
+    bool readAt (juce::FileInputStream& in, juce::int64 position, void* into, int size)
+    {
+        return in.setPosition (position) && in.read (into, size) == size;
+    }
+
+    // The end record sits in the last 22 bytes plus at most a 65,535-byte comment.
+    juce::int64 findEndRecord (juce::FileInputStream& in, juce::int64 fileSize)
+    {
+        const auto tailSize = static_cast<int> (juce::jmin<juce::int64> (fileSize, 22 + 65535));
+        juce::HeapBlock<juce::uint8> tail (static_cast<size_t> (tailSize));
+
+        if (! readAt (in, fileSize - tailSize, tail, tailSize))
+            return -1;
+
+        for (auto i = tailSize - 22; i >= 0; --i)
+            if (u32 (tail + i) == endOfDirectorySignature)
+                return fileSize - tailSize + i;
+
+        return -1;
+    }
+
+    bool readDirectory (juce::FileInputStream& in, juce::int64 fileSize, Directory& directory)
+    {
+        const auto endRecord = findEndRecord (in, fileSize);
+        juce::uint8 end[22];
+
+        if (endRecord < 0 || ! readAt (in, endRecord, end, sizeof (end)))
+            return false;
+
+        directory = { u32 (end + 16), u32 (end + 12), u16 (end + 10) };
+
+        juce::uint8 locator[20];
+
+        if (endRecord >= 20 && readAt (in, endRecord - 20, locator, sizeof (locator))
+            && u32 (locator) == zip64LocatorSignature)
+        {
+            juce::uint8 end64[56];
+
+            if (! readAt (in, static_cast<juce::int64> (u64 (locator + 8)), end64, sizeof (end64))
+                || u32 (end64) != zip64EndSignature)
+                return false;
+
+            directory = { static_cast<juce::int64> (u64 (end64 + 48)),
+                          static_cast<juce::int64> (u64 (end64 + 40)),
+                          static_cast<juce::int64> (u64 (end64 + 32)) };
+        }
+
+        return directory.offset >= 0 && directory.size >= 0 && directory.entries >= 0
+            && directory.offset + directory.size <= fileSize;
+    }
+
+    // Sizes and offsets too large for their 32-bit fields are in the ZIP64
+    // extra field, in this order, and only those that overflowed.
+    void applyZip64Extra (const juce::MemoryBlock& extra, Entry& entry)
+    {
+        const auto* p = static_cast<const juce::uint8*> (extra.getData());
+        const auto* end = p + extra.getSize();
+
+        while (end - p >= 4)
+        {
+            const auto id = u16 (p);
+            const auto length = u16 (p + 2);
+            const auto* field = p + 4;
+
+            if (end - field < length)
+                return;
+
+            if (id == 0x0001)
+            {
+                const auto* value = field;
+                const auto* valuesEnd = field + length;
+
+                for (auto* size : { &entry.size, &entry.compressedSize, &entry.localHeaderOffset })
+                    if (*size == 0xffffffff && valuesEnd - value >= 8)
+                    {
+                        *size = static_cast<juce::int64> (u64 (value));
+                        value += 8;
+                    }
+            }
+
+            p = field + length;
+        }
+    }
+
+    bool readEntry (juce::InputStream& in, Entry& entry)
+    {
+        juce::uint8 header[46];
+
+        if (in.read (header, sizeof (header)) != sizeof (header) || u32 (header) != directoryEntrySignature)
+            return false;
+
+        const auto nameLength = u16 (header + 28);
+        const auto extraLength = u16 (header + 30);
+        const auto commentLength = u16 (header + 32);
+
+        juce::MemoryBlock name, extra, comment;
+
+        if (in.readIntoMemoryBlock (name, nameLength) != nameLength
+            || in.readIntoMemoryBlock (extra, extraLength) != extraLength
+            || in.readIntoMemoryBlock (comment, commentLength) != commentLength)
+            return false;
+
+        constexpr juce::uint32 fileTypeMask = 0170000, symbolicLink = 0120000;
+
+        entry.name = juce::String::fromUTF8 (static_cast<const char*> (name.getData()), static_cast<int> (name.getSize()));
+        entry.method = u16 (header + 10);
+        entry.compressedSize = u32 (header + 20);
+        entry.size = u32 (header + 24);
+        entry.localHeaderOffset = u32 (header + 42);
+        entry.isLink = ((u32 (header + 38) >> 16) & fileTypeMask) == symbolicLink;
+        applyZip64Extra (extra, entry);
+
+        // A NUL inside a name would cut it short for the unpacker.
+        return std::memchr (name.getData(), 0, name.getSize()) == nullptr;
+    }
+
+    juce::String readLinkTarget (juce::FileInputStream& in, const Entry& link)
+    {
+        juce::uint8 header[30];
+
+        if (link.compressedSize > longestLinkTarget || link.size > longestLinkTarget
+            || ! readAt (in, link.localHeaderOffset, header, sizeof (header))
+            || u32 (header) != localHeaderSignature)
+            return {};
+
+        const auto dataStart = link.localHeaderOffset + 30 + u16 (header + 26) + u16 (header + 28);
+        juce::SubregionStream data (&in, dataStart, link.compressedSize, false);
+        juce::MemoryBlock target;
+
+        if (link.method == 0)
+            data.readIntoMemoryBlock (target);
+        else if (link.method == 8)
+            juce::GZIPDecompressorInputStream (&data, false, juce::GZIPDecompressorInputStream::deflateFormat, link.size)
+                .readIntoMemoryBlock (target, longestLinkTarget);
+        else
+            return {};
+
+        return target.toString();
+    }
+
+    /** The path's components with empty and "." ones dropped, or nothing when
+        it is absolute or has a ".." component. */
+    std::optional<juce::StringArray> containedComponents (const juce::String& path)
+    {
+        if (path.startsWithChar ('/') || path.startsWithChar ('\\'))
+            return std::nullopt;
+
+        juce::StringArray components;
+        components.addTokens (path, "/\\", "");
+        components.removeEmptyStrings();
+        components.removeString (".");
+
+        if (components.contains (".."))
+            return std::nullopt;
+
+        return components;
+    }
+
+    // Paths are compared ignoring case, as the Mac's file system does, so that
+    // "Link/x" counts as written through a link named "link".
+    juce::String key (const juce::StringArray& components, int count = -1)
+    {
+        return components.joinIntoString ("/", 0, count).toLowerCase();
+    }
+
+    bool liesBelowLink (const juce::StringArray& components, const std::set<juce::String>& links)
+    {
+        for (int depth = 1; depth < components.size(); ++depth)
+            if (links.count (key (components, depth)) > 0)
+                return true;
+
+        return false;
+    }
+
+    /** Resolves a link's target from the folder holding the link, component by
+        component. Refuses a target that is absolute, climbs above the archive's
+        top, or passes through another link (whose own target would then decide
+        where the path leads). */
+    bool linkStaysInside (const juce::StringArray& linkPath, const juce::String& target,
+                          const std::set<juce::String>& links)
+    {
+        if (target.isEmpty() || target.startsWithChar ('/') || target.startsWithChar ('\\'))
+            return false;
+
+        auto resolved = linkPath;
+        resolved.remove (resolved.size() - 1);
+
+        juce::StringArray steps;
+        steps.addTokens (target, "/\\", "");
+        steps.removeEmptyStrings();
+
+        for (int i = 0; i < steps.size(); ++i)
+        {
+            if (steps[i] == ".")
+                continue;
+
+            if (steps[i] == "..")
+            {
+                if (resolved.isEmpty())
+                    return false;
+
+                resolved.remove (resolved.size() - 1);
+                continue;
+            }
+
+            resolved.add (steps[i]);
+
+            if (i < steps.size() - 1 && links.count (key (resolved)) > 0)
+                return false;
+        }
+
+        return true;
+    }
+
+    juce::Result checkEntries (juce::FileInputStream& in, const std::vector<Entry>& entries)
+    {
+        std::set<juce::String> links;
+        std::vector<juce::StringArray> paths;
+
+        for (const auto& entry : entries)
+        {
+            const auto components = containedComponents (entry.name);
+
+            if (! components)
+                return juce::Result::fail ("an entry points outside the package (" + entry.name + ").");
+
+            paths.push_back (*components);
+
+            if (entry.isLink)
+                links.insert (key (*components));
+        }
+
+        for (size_t i = 0; i < entries.size(); ++i)
+        {
+            if (liesBelowLink (paths[i], links))
+                return juce::Result::fail ("an entry is written through a link (" + entries[i].name + ").");
+
+            if (entries[i].isLink && ! linkStaysInside (paths[i], readLinkTarget (in, entries[i]), links))
+                return juce::Result::fail ("a link points outside the package (" + entries[i].name + ").");
+        }
+
+        return juce::Result::ok();
+    }
+}
+
+juce::Result checkArchive (const juce::File& archive)
+{
+    const auto damaged = juce::Result::fail ("the archive is damaged.");
+    juce::FileInputStream in (archive);
+    const auto archiveSize = archive.getSize();
+    Directory directory;
+
+    if (! in.openedOk() || ! readDirectory (in, archiveSize, directory))
+        return damaged;
+
+    std::vector<Entry> entries;
+    juce::int64 total = 0;
+
+    {
+        juce::SubregionStream region (&in, directory.offset, directory.size, false);
+        juce::BufferedInputStream listing (region, 65536);
+
+        for (juce::int64 i = 0; i < directory.entries; ++i)
+        {
+            Entry entry;
+
+            if (! readEntry (listing, entry) || entry.size < 0)
+                return damaged;
+
+            total = entry.size > std::numeric_limits<juce::int64>::max() - total
+                  ? std::numeric_limits<juce::int64>::max()
+                  : total + entry.size;
+            entries.push_back (entry);
+        }
+    }
+
+    if (total > oneGiB && total / largestSizeRatio > archiveSize)
+        return juce::Result::fail ("it would unpack to " + juce::File::descriptionOfSizeInBytes (total)
+                                   + " from " + juce::File::descriptionOfSizeInBytes (archiveSize) + ".");
+
+    return checkEntries (in, entries);
+}

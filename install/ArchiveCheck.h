@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reads a ZIP archive's central directory and refuses, before anything is
+    unpacked, an archive that would write outside the folder it is unpacked
+    into or that declares an absurd unpacked size:
+    - entries with an absolute path or a ".." component;
+    - entries that lie below a symbolic link of the archive (written through it);
+    - symbolic links whose target is absolute, climbs out of the archive, or
+      passes through another link;
+    - a declared unpacked total above 1 GiB that is also more than 100 times
+      the archive's own size.
+    The failure message is the reason, worded to follow "Couldn't unpack the
+    download: ". */
+juce::Result checkArchive (const juce::File& archive);

@@ -1,0 +1,363 @@
+#include "install/InstallJob.h"
+#include "install/ArchiveCheck.h"
+#include "install/Locations.h"
+#include "install/PlainName.h"
+#include "install/Sha256.h"
+#include "install/StopWatcher.h"
+#include "platform/Platform.h"
+
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    constexpr int connectionTimeoutMs = 10000;
+    constexpr int copyBufferSize = 65536;
+    constexpr int fileBufferSize = 16384;
+    constexpr juce::uint32 reportIntervalMs = 51;
+
+    juce::Result fail (const juce::String& message)
+    {
+        return juce::Result::fail (message);
+    }
+
+    const juce::String cancelled { "Cancelled." };
+}
+
+InstallJob::InstallJob (Product productToInstall, bool placeApp, ProgressCallback progress, FinishCallback finished,
+                        Mover mover)
+    : juce::Thread ("Install " + productToInstall.name),
+      product (std::move (productToInstall)),
+      withApp (placeApp),
+      onProgress (std::move (progress)),
+      onFinish (std::move (finished)),
+      move (std::move (mover))
+{
+}
+
+InstallJob::~InstallJob()
+{
+    signalThreadShouldExit();
+
+    // Moving bundles is never cut short: a thread killed between two moves
+    // could leave the product with neither its previous nor its new bundles.
+    // The job looks at the stop request once more before its first move, so
+    // when this reads false no move will be made.
+    if (placing.load())
+        waitForThreadToExit (-1);
+
+    stopThread (10000);
+}
+
+bool InstallJob::moveFile (const juce::File& from, const juce::File& to)
+{
+    return from.moveFileTo (to);
+}
+
+void InstallJob::run()
+{
+    const auto result = downloadAndPlace();
+
+    if (result.failed())
+        finish (false, result.getErrorMessage());
+    else
+        finish (true, tidyUpFormerBundles());
+}
+
+juce::Result InstallJob::downloadAndPlace()
+{
+    if (product.downloadUrl.isEmpty() || product.sha256.isEmpty())
+        return fail ("This product has no download yet.");
+
+    if (! hasPlainNames (product))
+        return fail (unsafeNamesMessage (product));
+
+    prepareWorkFolder();
+
+    juce::String digest;
+
+    if (const auto downloaded = download (digest); downloaded.failed())
+        return downloaded;
+
+    report ("Checking the download...", -1.0);
+
+    if (digest != product.sha256)
+        return fail ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
+
+    if (const auto unpacked = unpack(); unpacked.failed())
+        return unpacked;
+
+    const auto parts = partsToPlace();
+
+    for (const auto& part : parts)
+        if (! part.source.isDirectory())
+            return fail ("The package is missing " + part.source.getFileName() + ". Nothing was installed.");
+
+    report ("Installing...", -1.0);
+
+    // Announced before the last look at the stop request: see the destructor.
+    placing.store (true);
+
+    if (threadShouldExit())
+        return fail (cancelled);
+
+    return place (parts);
+}
+
+//==============================================================================
+void InstallJob::prepareWorkFolder()
+{
+    workFolder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
+
+    if (workFolder.isDirectory())
+        recoverLeftovers();
+
+    workFolder.deleteRecursively();
+    workFolder.createDirectory();
+}
+
+// A run that was killed while it replaced bundles can have left previous
+// copies here. Each goes back to its place unless something has taken that
+// place, so that the user never loses the plug-in they had.
+void InstallJob::recoverLeftovers()
+{
+    for (const auto& target : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
+    {
+        const auto backup = backupFor (target);
+
+        if (backup.exists() && ! target.exists())
+        {
+            target.getParentDirectory().createDirectory();
+            move (backup, target);
+        }
+    }
+}
+
+//==============================================================================
+juce::Result InstallJob::download (juce::String& digest)
+{
+    report ("Connecting...", -1.0);
+
+    juce::WebInputStream stream (juce::URL::createWithoutParsing (product.downloadUrl), false);
+    stream.withConnectionTimeout (connectionTimeoutMs);
+
+    // Network calls block for as long as the server keeps them waiting.
+    const StopWatcher watcher (*this, [&stream] { stream.cancel(); });
+
+    // A refused or failed connection can still "connect", with no HTTP status.
+    if (! stream.connect (nullptr) || stream.getStatusCode() == 0)
+        return fail (threadShouldExit() ? cancelled
+                                        : "Couldn't reach the download server. Check your internet connection.");
+
+    if (const auto status = stream.getStatusCode(); status != 200)
+        return fail ("The download server refused (error " + juce::String (status) + ").");
+
+    const auto expectedTotal = product.size > 0 ? product.size : stream.getTotalLength();
+    return copyToFile (stream, expectedTotal, digest);
+}
+
+// The fingerprint is taken from the bytes as they are written, which proves
+// the same as reading the file back, without a second pass over gigabytes.
+juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest)
+{
+    juce::FileOutputStream file (package(), fileBufferSize);
+
+    if (file.failedToOpen())
+        return fail ("Couldn't save the download: " + file.getStatus().getErrorMessage());
+
+    Sha256 fingerprint;
+    juce::HeapBlock<char> buffer (copyBufferSize);
+    juce::int64 received = 0;
+    auto lastReport = juce::Time::getMillisecondCounter();
+
+    for (;;)
+    {
+        if (threadShouldExit())
+            return fail (cancelled);
+
+        const auto count = stream.read (buffer, copyBufferSize);
+
+        if (count < 0)
+            return fail ("The download was interrupted.");
+
+        if (count == 0)
+        {
+            if (threadShouldExit())
+                return fail (cancelled);
+
+            if (stream.isError())
+                return fail ("The download was interrupted.");
+
+            break;
+        }
+
+        file.write (buffer, static_cast<size_t> (count));
+        fingerprint.add (buffer, static_cast<size_t> (count));
+        received += count;
+
+        if (const auto now = juce::Time::getMillisecondCounter(); now - lastReport >= reportIntervalMs)
+        {
+            report ("Downloading...", expectedTotal > 0 ? static_cast<double> (received) / static_cast<double> (expectedTotal) : -1.0);
+            lastReport = now;
+        }
+    }
+
+    file.flush();
+
+    if (file.getStatus().failed())
+        return fail ("Couldn't save the download: " + file.getStatus().getErrorMessage());
+
+    digest = fingerprint.finishAsHex();
+    return juce::Result::ok();
+}
+
+//==============================================================================
+juce::Result InstallJob::unpack()
+{
+    report ("Unpacking...", -1.0);
+
+    if (const auto check = checkArchive (package()); check.failed())
+        return fail ("Couldn't unpack the download: " + check.getErrorMessage());
+
+    return runUnpacker (workFolder.getChildFile ("unpacked"));
+}
+
+juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
+{
+    juce::ChildProcess unpacker;
+
+    if (! unpacker.start (Platform::unpackCommand (package(), unpackFolder),
+                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return fail ("Couldn't start the unpacker.");
+
+    juce::String output;
+
+    {
+        const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
+        output = unpacker.readAllProcessOutput();
+    }
+
+    // The exit code is only known once the process has been seen to end:
+    // asked any earlier, it reads as 0, which would pass a failed unpack.
+    unpacker.waitForProcessToFinish (-1);
+
+    if (threadShouldExit())
+        return fail (cancelled);
+
+    if (unpacker.getExitCode() != 0)
+        return fail ("Couldn't unpack the download: " + output.trim());
+
+    return juce::Result::ok();
+}
+
+//==============================================================================
+std::vector<InstallJob::Part> InstallJob::partsToPlace() const
+{
+    const auto unpacked = workFolder.getChildFile ("unpacked");
+
+    std::vector<Part> parts {
+        { unpacked.getChildFile (product.bundleName + ".component"), Locations::au (product) },
+        { unpacked.getChildFile (product.bundleName + ".vst3"), Locations::vst3 (product) }
+    };
+
+    if (withApp)
+        parts.push_back ({ unpacked.getChildFile (product.bundleName + ".app"), Locations::app (product) });
+
+    return parts;
+}
+
+juce::Result InstallJob::place (const std::vector<Part>& parts)
+{
+    std::vector<Placed> placed;
+
+    const auto rollBack = [&] (const juce::String& failure)
+    {
+        return fail (failure + (putBack (placed) ? " Everything was put back the way it was."
+                                                 : " Some parts couldn't be put back: please Uninstall, then Install again."));
+    };
+
+    for (const auto& part : parts)
+    {
+        const auto backup = backupFor (part.target);
+        auto hadOld = false;
+
+        part.target.getParentDirectory().createDirectory();
+
+        if (part.target.exists())
+        {
+            if (! move (part.target, backup))
+                return rollBack ("Couldn't replace the old " + part.target.getFileName() + ". Is it open? Close it and try again.");
+
+            hadOld = true;
+        }
+
+        if (! move (part.source, part.target))
+        {
+            if (hadOld)
+                move (backup, part.target);
+
+            return rollBack ("Couldn't install " + part.target.getFileName() + ".");
+        }
+
+        placed.push_back ({ part.target, backup, hadOld });
+    }
+
+    return juce::Result::ok();
+}
+
+bool InstallJob::putBack (const std::vector<Placed>& placed)
+{
+    auto allPutBack = true;
+
+    for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry)
+    {
+        if (entry->target.exists()
+            && ! move (entry->target, workFolder.getChildFile ("new-" + entry->target.getFileName())))
+        {
+            allPutBack = false;
+            continue;
+        }
+
+        if (entry->hadOld && ! move (entry->backup, entry->target))
+            allPutBack = false;
+    }
+
+    return allPutBack;
+}
+
+juce::String InstallJob::tidyUpFormerBundles()
+{
+    juce::StringArray notMoved;
+
+    for (const auto& bundle : Locations::former (product))
+        if (bundle.exists() && ! Platform::moveToTrash (bundle))
+            notMoved.add (bundle.getFileName());
+
+    auto text = "Installed version " + product.version + ". Rescan plug-ins in your DAW if it's open.";
+
+    if (! notMoved.isEmpty())
+        text << "\nCouldn't move the old " << notMoved.joinIntoString (", ") << " to the Bin: please do that yourself.";
+
+    return text;
+}
+
+//==============================================================================
+void InstallJob::report (const juce::String& text, double fraction)
+{
+    juce::MessageManager::callAsync ([callback = onProgress, text, fraction] { callback (text, fraction); });
+}
+
+void InstallJob::finish (bool ok, const juce::String& message)
+{
+    workFolder.deleteRecursively();
+    juce::MessageManager::callAsync ([callback = onFinish, ok, message] { callback (ok, message); });
+}
+
+juce::File InstallJob::package() const
+{
+    return workFolder.getChildFile ("package.zip");
+}
+
+juce::File InstallJob::backupFor (const juce::File& target) const
+{
+    return workFolder.getChildFile ("old-" + target.getFileName());
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "catalog/Product.h"
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+/** Installs or updates one product on a thread of its own: downloads its
+    package into a private work folder, checks the fingerprint, unpacks it and
+    replaces the product's bundles all-or-nothing, putting the previous ones
+    back if any step fails. Progress and the single outcome reach the message
+    thread through the two callbacks.
+
+    Asking the thread to stop ends a download or an unpack at once; once the
+    job has begun moving bundles it always finishes that work, and the
+    destructor waits for it. */
+class InstallJob final : public juce::Thread
+{
+public:
+    using ProgressCallback = std::function<void (const juce::String& text, double fraction)>;
+    using FinishCallback = std::function<void (bool ok, const juce::String& message)>;
+
+    /** Moves a file or bundle, returning false when it could not. The job
+        makes every move of its bundles through one of these, so that a test
+        can make a chosen move fail. */
+    using Mover = std::function<bool (const juce::File& from, const juce::File& to)>;
+
+    /** One bundle that has been put in place. */
+    struct Placed
+    {
+        juce::File target;
+        juce::File backup;
+        bool hadOld = false;
+    };
+
+    InstallJob (Product product, bool withApp, ProgressCallback onProgress, FinishCallback onFinish,
+                Mover mover = moveFile);
+    ~InstallJob() override;
+
+    void run() override;
+
+    static bool moveFile (const juce::File& from, const juce::File& to);
+
+private:
+    struct Part
+    {
+        juce::File source;
+        juce::File target;
+    };
+
+    juce::Result downloadAndPlace();
+    void prepareWorkFolder();
+    void recoverLeftovers();
+    juce::Result download (juce::String& digest);
+    juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
+    juce::Result unpack();
+    juce::Result runUnpacker (const juce::File& unpackFolder);
+    std::vector<Part> partsToPlace() const;
+    juce::Result place (const std::vector<Part>& parts);
+    juce::String tidyUpFormerBundles();
+
+    void report (const juce::String& text, double fraction);
+    void finish (bool ok, const juce::String& message);
+    bool putBack (const std::vector<Placed>& placed);
+
+    juce::File package() const;
+    juce::File backupFor (const juce::File& target) const;
+
+    const Product product;
+    const bool withApp;
+    const ProgressCallback onProgress;
+    const FinishCallback onFinish;
+    juce::File workFolder;
+    const Mover move;
+    std::atomic<bool> placing { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallJob)
+};

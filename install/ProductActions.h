@@ -1,0 +1,18 @@
+#pragma once
+
+#include "catalog/Product.h"
+#include "install/Note.h"
+
+#include <optional>
+
+/** The two short actions a product row runs at once on the message thread. */
+namespace ProductActions
+{
+    /** Moves the product's bundles, under its earlier names and then its
+        current one, to the Trash, and says how that went. */
+    Note uninstall (const Product& product);
+
+    /** Opens the product's standalone app, or its app under an earlier name.
+        Returns a note only when that did not work. */
+    std::optional<Note> openApp (const Product& product);
+}

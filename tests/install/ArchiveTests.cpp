@@ -1,0 +1,121 @@
+#include "install/ArchiveCheck.h"
+#include "install/InstallJob.h"
+#include "install/Locations.h"
+#include "install/MessagePump.h"
+#include "install/PackageServer.h"
+#include "platform/Platform.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+namespace
+{
+    /** Makes an archive with make_zip.py: triples of kind, name and value. */
+    juce::File makeZip (const juce::File& zip, const juce::StringArray& entries)
+    {
+        juce::StringArray command { "python3", QUENLOR_ZIP_MAKER, zip.getFullPathName() };
+        command.addArray (entries);
+
+        juce::ChildProcess maker;
+        maker.start (command);
+        maker.readAllProcessOutput();
+        maker.waitForProcessToFinish (30000);
+        return zip;
+    }
+
+    juce::StringArray bundles()
+    {
+        return { "file", "MySynth.component/Contents/Info.plist", "<plist/>",
+                 "file", "MySynth.vst3/Contents/Info.plist", "<plist/>" };
+    }
+
+    juce::StringArray with (juce::StringArray entries, const juce::StringArray& more)
+    {
+        entries.addArray (more);
+        return entries;
+    }
+}
+
+TEST (install, archivesThatWouldWriteOutsideTheirFolderAreRefused)
+{
+    const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
+        { "absolute path", { "file", "/tmp/evil", "x" }, "an entry points outside the package (/tmp/evil)." },
+        { "climbing name", { "file", "MySynth.vst3/../../evil", "x" }, "an entry points outside the package (MySynth.vst3/../../evil)." },
+        { "backslash climb", { "file", "..\\evil", "x" }, "an entry points outside the package (..\\evil)." },
+        { "absolute link", { "link", "MySynth.vst3/Contents/home", "/root" }, "a link points outside the package (MySynth.vst3/Contents/home)." },
+        { "climbing link", { "link", "MySynth.vst3/up", "../.." }, "a link points outside the package (MySynth.vst3/up)." },
+        { "link through link", { "link", "here", ".", "link", "away", "here/.." }, "a link points outside the package (away)." },
+        { "written through link", { "link", "lib", "MySynth.vst3", "file", "lib/Contents/x", "x" },
+          "an entry is written through a link (lib/Contents/x)." },
+        { "through link in other case", { "link", "Lib", "MySynth.vst3", "file", "lib/x", "x" },
+          "an entry is written through a link (lib/x)." },
+        { "absurd size", { "huge", "MySynth.vst3/Contents/Resources/samples", "4000000000" },
+          "it would unpack to 3.7 GB from " },
+    };
+
+    SandboxHome sandbox;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto zip = makeZip (sandbox.home().getChildFile ("hostile.zip"), with (bundles(), c.entries));
+        const auto result = checkArchive (zip);
+
+        EXPECT_TRUE (result.failed());
+        EXPECT_TRUE (result.getErrorMessage().startsWith (c.reason)) << result.getErrorMessage();
+    }
+
+    // Links that stay inside, as bundles have them, are fine.
+    const auto fine = makeZip (sandbox.home().getChildFile ("fine.zip"),
+                               with (bundles(), { "link", "MySynth.vst3/Contents/Resources/current", "../MacOS",
+                                                  "link", "MySynth.vst3/Contents/Frameworks/Latest", "./A" }));
+    EXPECT_TRUE (checkArchive (fine).wasOk()) << checkArchive (fine).getErrorMessage();
+    EXPECT_TRUE (checkArchive (sandbox.writeFile ("not.zip", "hello")).failed());
+}
+
+TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
+{
+    const struct { const char* name; juce::StringArray entries; juce::String expectedStart; } cases[] {
+        { "climbing link", { "link", "MySynth.vst3/Contents/up", "../../../../../.." },
+          "Couldn't unpack the download: a link points outside the package (MySynth.vst3/Contents/up)." },
+        { "written through link", { "link", "MySynth.app", "../../..", "file", "MySynth.app/evil", "x" },
+          "Couldn't unpack the download: a link points outside the package (MySynth.app)." },
+        { "bad checksum", { "badcrc", "MySynth.app/Contents/Info.plist", "<plist/>" },
+          "Couldn't unpack the download: " },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SandboxHome sandbox;
+        PackageServer server;
+        const auto zip = makeZip (sandbox.home().getChildFile ("MySynth.zip"), with (bundles(), c.entries));
+
+        Product product;
+        product.id = "mysynth";
+        product.name = "My Synth";
+        product.bundleName = "MySynth";
+        product.version = "1.0";
+        product.downloadUrl = server.serve (zip);
+
+        juce::ChildProcess sum;
+        sum.start (juce::StringArray { "sha256sum", zip.getFullPathName() });
+        product.sha256 = sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+
+        auto message = std::make_shared<juce::String>();
+        {
+            InstallJob job (product, true, [] (const juce::String&, double) {},
+                            [message] (bool, const juce::String& text) { *message = text.isEmpty() ? "(empty)" : text; });
+            job.startThread();
+
+            pumpMessagesUntil ([message] { return message->isNotEmpty(); });
+        }
+
+        EXPECT_TRUE (message->startsWith (c.expectedStart)) << *message;
+        EXPECT_GT (message->length(), juce::String ("Couldn't unpack the download: ").length());
+        EXPECT_FALSE (Locations::au (product).exists());
+        EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
+        EXPECT_FALSE (sandbox.home().getParentDirectory().getChildFile ("evil").exists());
+    }
+}

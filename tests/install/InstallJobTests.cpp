@@ -1,0 +1,460 @@
+#include "install/InstallJob.h"
+#include "install/Locations.h"
+#include "install/BundleVersion.h"
+#include "install/MessagePump.h"
+#include "install/PackageServer.h"
+#include "platform/Platform.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+    struct Outcome
+    {
+        bool finished = false;
+        bool ok = false;
+        juce::String message;
+        juce::StringArray texts;
+        juce::Array<double> fractions;
+    };
+
+    juce::String sha256Of (const juce::File& file)
+    {
+        juce::ChildProcess tool;
+        tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
+        return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+    }
+
+    bool run (const juce::StringArray& command)
+    {
+        juce::ChildProcess tool;
+
+        if (! tool.start (command))
+            return false;
+
+        tool.readAllProcessOutput();
+        return tool.waitForProcessToFinish (60000) && tool.getExitCode() == 0;
+    }
+
+    void waitFor (const std::function<bool()>& condition)
+    {
+        pumpMessagesUntil (condition);
+    }
+
+    /** A sandboxed home with a package server and a product MySynth whose
+        package holds MySynth.component, .vst3 and .app at the version given. */
+    struct Bench
+    {
+        SandboxHome sandbox;
+        PackageServer server;
+        Product product;
+
+        Bench()
+        {
+            product.id = "mysynth";
+            product.name = "My Synth";
+            product.bundleName = "MySynth";
+            useTrash();
+        }
+
+        juce::File packages() const { return sandbox.home().getChildFile ("packages"); }
+
+        /** Zips a folder of bundles, keeping links and executable bits. */
+        juce::File zipFolder (const juce::File& folder, const juce::String& name) const
+        {
+            const auto zip = packages().getChildFile (name);
+            zip.getParentDirectory().createDirectory();
+            zip.deleteFile();
+            run ({ "/bin/sh", "-c", "cd \"$1\" && zip -qry \"$2\" .", "sh", folder.getFullPathName(), zip.getFullPathName() });
+            return zip;
+        }
+
+        juce::File makePackage (const juce::String& version, const juce::StringArray& extensions = { ".component", ".vst3", ".app" },
+                                const juce::String& subfolder = {}) const
+        {
+            const auto folder = packages().getChildFile ("content-" + version);
+            folder.deleteRecursively();
+
+            for (const auto& extension : extensions)
+                makeBundle (folder.getChildFile (subfolder).getChildFile (product.bundleName + extension), version);
+
+            return zipFolder (folder, "MySynth-" + version + ".zip");
+        }
+
+        /** Offers the package as the catalog would. */
+        void offer (const juce::File& package, const juce::String& version)
+        {
+            product.version = version;
+            product.downloadUrl = server.serve (package);
+            product.sha256 = sha256Of (package);
+            product.size = package.getSize();
+        }
+
+        void install (const juce::String& version, bool withApp = true)
+        {
+            offer (makePackage (version), version);
+            const auto outcome = runJob (withApp);
+            ASSERT_TRUE (outcome.ok) << outcome.message;
+        }
+
+        Outcome runJob (bool withApp = true, InstallJob::Mover mover = InstallJob::moveFile)
+        {
+            auto outcome = std::make_shared<Outcome>();
+            InstallJob job (product, withApp,
+                            [outcome] (const juce::String& text, double fraction)
+                            {
+                                outcome->texts.add (text);
+                                outcome->fractions.add (fraction);
+                            },
+                            [outcome] (bool ok, const juce::String& message)
+                            {
+                                outcome->finished = true;
+                                outcome->ok = ok;
+                                outcome->message = message;
+                            },
+                            std::move (mover));
+            job.startThread();
+            waitFor ([outcome] { return outcome->finished; });
+            return *outcome;
+        }
+
+        juce::File workFolder() const { return Platform::temporaryFolder().getChildFile ("install-" + product.id); }
+        juce::File trashed (const juce::String& name) const { return sandbox.home().getChildFile (".local/share/Trash/files/" + name); }
+
+        void useTrash() const    { sandbox.home().getChildFile (".local/share/Trash").deleteRecursively(); }
+        void refuseTrash() const
+        {
+            useTrash();
+            sandbox.writeFile (".local/share/Trash", "not a folder");
+        }
+
+        /** The versions at the AU, VST3 and app locations, "-" for none. */
+        juce::String installed() const
+        {
+            juce::StringArray versions;
+
+            for (const auto& bundle : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
+                versions.add (bundle.isDirectory() ? readBundleVersion (bundle) : "-");
+
+            return versions.joinIntoString (" ");
+        }
+    };
+
+    bool isExecutable (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+    }
+}
+
+TEST (install, firstInstallPlacesEveryBundleIntactAndReportsEachStep)
+{
+    Bench setup;
+    setup.offer (setup.makePackage ("1.0"), "1.0");
+    setup.product.size = 0;
+
+    const auto outcome = setup.runJob();
+
+    EXPECT_TRUE (outcome.ok);
+    EXPECT_EQ (outcome.message, "Installed version 1.0. Rescan plug-ins in your DAW if it's open.");
+    EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+
+    const auto app = Locations::app (setup.product);
+    EXPECT_TRUE (isExecutable (app.getChildFile ("Contents/MacOS/MySynth")));
+    EXPECT_TRUE (app.getChildFile ("Contents/Resources/current").isSymbolicLink());
+    EXPECT_EQ (app.getChildFile ("Contents/Resources/current").getLinkedTarget(), app.getChildFile ("Contents/MacOS"));
+
+    auto texts = outcome.texts;
+    texts.removeDuplicates (false);
+    EXPECT_EQ (texts.joinIntoString ("|"), "Connecting...|Checking the download...|Unpacking...|Installing...");
+    EXPECT_FALSE (setup.workFolder().exists());
+}
+
+TEST (install, updateReplacesTheFormatsGivenAndTrashesEarlierNames)
+{
+    Bench setup;
+    setup.install ("1.0", false);
+    makeBundle (setup.sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/OldSynth.component"), "0.5");
+    setup.product.formerBundles = { "OldSynth" };
+
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto outcome = setup.runJob (false);
+
+    EXPECT_EQ (outcome.message, "Installed version 2.0. Rescan plug-ins in your DAW if it's open.");
+    EXPECT_EQ (setup.installed(), "2.0 2.0 -");
+    EXPECT_TRUE (setup.trashed ("OldSynth.component").isDirectory());
+    EXPECT_FALSE (setup.workFolder().exists());
+
+    // An earlier-name bundle the Trash refuses stays, and the success says so.
+    makeBundle (setup.sandbox.home().getChildFile ("Applications/OldSynth.app"), "0.5");
+    setup.refuseTrash();
+    const auto refused = setup.runJob (false);
+
+    EXPECT_TRUE (refused.ok);
+    EXPECT_EQ (refused.message, "Installed version 2.0. Rescan plug-ins in your DAW if it's open.\n"
+                                "Couldn't move the old OldSynth.app to the Bin: please do that yourself.");
+    EXPECT_TRUE (setup.sandbox.home().getChildFile ("Applications/OldSynth.app").isDirectory());
+}
+
+TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
+{
+    Bench setup;
+    const auto noise = setup.sandbox.home().getChildFile ("content/MySynth.vst3/Contents/Resources/noise");
+    setup.makePackage ("1.0");
+    makeBundle (noise.getParentDirectory().getParentDirectory().getParentDirectory(), "1.0");
+    makeBundle (setup.sandbox.home().getChildFile ("content/MySynth.component"), "1.0");
+    {
+        juce::FileOutputStream out (noise);
+        juce::Random random (1);
+
+        for (int i = 0; i < 1 << 18; ++i)
+            out.writeInt (random.nextInt());
+    }
+    setup.offer (setup.zipFolder (setup.sandbox.home().getChildFile ("content"), "big.zip"), "1.0");
+    setup.server.setFault (PackageServer::Fault::slow);
+
+    const auto known = setup.runJob (false);
+    ASSERT_TRUE (known.ok) << known.message;
+
+    juce::Array<double> downloading;
+    for (int i = 0; i < known.texts.size(); ++i)
+        if (known.texts[i] == "Downloading...")
+            downloading.add (known.fractions[i]);
+
+    ASSERT_GE (downloading.size(), 3);
+    EXPECT_LE (downloading.size(), 1 + static_cast<int> (setup.product.size / 16384 * 10 / 51));
+    EXPECT_GT (downloading.getFirst(), 0.0);
+    EXPECT_LE (downloading.getLast(), 1.0);
+
+    for (int i = 1; i < downloading.size(); ++i)
+        EXPECT_GE (downloading[i], downloading[i - 1]);
+
+    // Without a size in the catalog or from the server, there is no fraction.
+    setup.product.size = 0;
+    setup.server.setFault (PackageServer::Fault::noLength);
+    const auto unknown = setup.runJob (false);
+    ASSERT_TRUE (unknown.ok) << unknown.message;
+
+    for (auto fraction : unknown.fractions)
+        EXPECT_EQ (fraction, -1.0);
+}
+
+TEST (install, downloadFailuresChangeNothing)
+{
+    using Fault = PackageServer::Fault;
+    const auto keep = [] (Product&) {};
+    const juce::String fingerprint ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
+
+    const struct
+    {
+        const char* name;
+        Fault fault;
+        std::function<void (Product&)> change;
+        juce::String expected;
+    } cases[] {
+        { "no download", Fault::none, [] (Product& p) { p.downloadUrl = {}; }, "This product has no download yet." },
+        { "no fingerprint", Fault::none, [] (Product& p) { p.sha256 = {}; }, "This product has no download yet." },
+        { "nobody listening", Fault::none, [] (Product& p) { p.downloadUrl = "http://127.0.0.1:1/files/p.zip"; },
+          "Couldn't reach the download server. Check your internet connection." },
+        { "404", Fault::notFound, keep, "The download server refused (error 404)." },
+        { "502", Fault::badGateway, keep, "The download server refused (error 502)." },
+        { "cut short", Fault::cutShort, keep, "The download was interrupted." },
+        { "one byte differs", Fault::none, [] (Product& p) { p.sha256 = p.sha256.replaceSection (0, 1, p.sha256[0] == 'a' ? "b" : "a"); },
+          fingerprint },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        setup.install ("1.0");
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+        setup.server.setFault (c.fault);
+        c.change (setup.product);
+
+        const auto outcome = setup.runJob();
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, c.expected);
+        EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
+TEST (install, destroyingTheJobDuringADownloadCancelsIt)
+{
+    Bench setup;
+    setup.offer (setup.makePackage ("1.0"), "1.0");
+    setup.server.setFault (PackageServer::Fault::stall);
+
+    auto outcome = std::make_shared<Outcome>();
+    auto job = std::make_unique<InstallJob> (setup.product, true,
+                                             [outcome] (const juce::String& text, double) { outcome->texts.add (text); },
+                                             [outcome] (bool ok, const juce::String& message)
+                                             {
+                                                 outcome->finished = true;
+                                                 outcome->ok = ok;
+                                                 outcome->message = message;
+                                             });
+    job->startThread();
+    waitFor ([&] { return setup.server.requestCount() > 0 && Platform::temporaryFolder().getChildFile ("install-mysynth/package.zip").getSize() > 0; });
+
+    const auto started = juce::Time::getMillisecondCounter();
+    job.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
+
+    waitFor ([outcome] { return outcome->finished; });
+    EXPECT_FALSE (outcome->ok);
+    EXPECT_EQ (outcome->message, "Cancelled.");
+    EXPECT_EQ (setup.installed(), "- - -");
+    EXPECT_FALSE (setup.workFolder().exists());
+}
+
+TEST (install, aPackageWithoutEveryBundleAtItsTopInstallsNothing)
+{
+    const struct { juce::StringArray extensions; juce::String subfolder, missing; } cases[] {
+        { { ".component", ".vst3" }, {}, "MySynth.app" },
+        { { ".component", ".app" }, {}, "MySynth.vst3" },
+        { { ".component", ".vst3", ".app" }, "MySynth", "MySynth.component" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.missing);
+        Bench setup;
+        setup.install ("1.0");
+        setup.offer (setup.makePackage ("2.0", c.extensions, c.subfolder), "2.0");
+
+        const auto outcome = setup.runJob();
+
+        EXPECT_EQ (outcome.message, "The package is missing " + c.missing + ". Nothing was installed.");
+        EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
+TEST (install, aFailedReplacementPutsEverythingBack)
+{
+    using Move = std::function<bool (const juce::File& from, const juce::File& to)>;
+    const auto movingAside = [] (juce::String name) -> Move { return [=] (auto&, auto& to) { return to.getFileName() == "old-" + name; }; };
+    const auto placing = [] (juce::String name) -> Move
+    {
+        return [=] (auto& from, auto& to) { return to.getFileName() == name && from.getParentDirectory().getFileName() == "unpacked"; };
+    };
+    const auto takingAwayNew = [] (juce::String name) -> Move { return [=] (auto&, auto& to) { return to.getFileName() == "new-" + name; }; };
+
+    // Each case makes chosen moves of an update from 1.0 to 2.0 fail.
+    const struct
+    {
+        const char* name;
+        std::vector<Move> failing;
+        juce::String expected, installed;
+    } cases[] {
+        { "the VST3 can't be moved aside after the AU was replaced", { movingAside ("MySynth.vst3") },
+          "Couldn't replace the old MySynth.vst3. Is it open? Close it and try again. Everything was put back the way it was.",
+          "1.0 1.0 1.0" },
+        { "the app can't be placed after the AU and VST3 were", { placing ("MySynth.app") },
+          "Couldn't install MySynth.app. Everything was put back the way it was.", "1.0 1.0 1.0" },
+        { "the roll-back itself fails", { placing ("MySynth.app"), takingAwayNew ("MySynth.vst3") },
+          "Couldn't install MySynth.app. Some parts couldn't be put back: please Uninstall, then Install again.",
+          "1.0 2.0 1.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        setup.install ("1.0");
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+
+        const auto outcome = setup.runJob (true, [&c] (const juce::File& from, const juce::File& to)
+        {
+            const auto fails = std::any_of (c.failing.begin(), c.failing.end(), [&] (const Move& m) { return m (from, to); });
+            return ! fails && InstallJob::moveFile (from, to);
+        });
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, c.expected);
+        EXPECT_EQ (setup.installed(), c.installed);
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
+TEST (install, previousCopiesLeftByAKilledRunGoBackWhereTheirPlaceIsEmpty)
+{
+    Bench setup;
+    setup.install ("1.0");
+
+    // A run killed mid-update: the AU was replaced by 2.0, the VST3 moved aside.
+    const auto work = setup.workFolder();
+    Locations::vst3 (setup.product).moveFileTo (work.getChildFile ("old-MySynth.vst3"));
+    Locations::au (setup.product).moveFileTo (work.getChildFile ("old-MySynth.component"));
+    makeBundle (Locations::au (setup.product), "2.0");
+
+    setup.server.setFault (PackageServer::Fault::notFound);
+    const auto outcome = setup.runJob();
+
+    EXPECT_EQ (outcome.message, "The download server refused (error 404).");
+    EXPECT_EQ (setup.installed(), "2.0 1.0 1.0");
+    EXPECT_TRUE (isExecutable (Locations::vst3 (setup.product).getChildFile ("Contents/MacOS/MySynth")));
+    EXPECT_FALSE (work.exists());
+}
+
+TEST (install, bundlesBeingMovedAreNeverAbandonedByTheDestructor)
+{
+    Bench setup;
+    setup.install ("1.0");
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+
+    std::atomic<bool> moving { false };
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    auto job = std::make_unique<InstallJob> (setup.product, true, [] (const juce::String&, double) {},
+                                             [finished] (bool ok, const juce::String&) { *finished = ok; },
+                                             [&moving] (const juce::File& from, const juce::File& to)
+                                             {
+                                                 // Longer than the destructor's 10-second stop time-out.
+                                                 if (! moving.exchange (true))
+                                                     juce::Thread::sleep (10500);
+
+                                                 return InstallJob::moveFile (from, to);
+                                             });
+    job->startThread();
+
+    while (! moving)
+        juce::Thread::sleep (1);
+
+    job.reset();
+
+    EXPECT_EQ (setup.installed(), "2.0 2.0 2.0");
+    waitFor ([finished] { return finished->load(); });
+    EXPECT_TRUE (*finished);
+}
+
+TEST (install, namesThatAreNotPlainFileNamesAreNeverUsed)
+{
+    const juce::String names[] { "", ".", "..", "a/b", "../../Desktop", "a\\b", "a:b" };
+
+    for (const auto& name : names)
+        for (const auto field : { &Product::id, &Product::bundleName })
+        {
+            SCOPED_TRACE ("'" + name + "'");
+            Bench setup;
+            setup.offer (setup.makePackage ("1.0"), "1.0");
+            setup.product.*field = name;
+            const auto before = juce::RangedDirectoryIterator (setup.sandbox.home(), true, "*", juce::File::findFilesAndDirectories);
+            const auto countBefore = std::distance (before, juce::RangedDirectoryIterator());
+
+            const auto outcome = setup.runJob();
+
+            EXPECT_FALSE (outcome.ok);
+            EXPECT_EQ (outcome.message, "The catalog gives My Synth a file name that isn't safe to use, so nothing was changed.");
+            EXPECT_EQ (setup.server.requestCount(), 0);
+            EXPECT_EQ (std::distance (juce::RangedDirectoryIterator (setup.sandbox.home(), true, "*", juce::File::findFilesAndDirectories),
+                                      juce::RangedDirectoryIterator()),
+                       countBefore);
+        }
+}

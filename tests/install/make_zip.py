@@ -1,0 +1,46 @@
+"""Writes a ZIP archive for the install tests, including hostile ones that no
+ordinary tool would make.
+
+    make_zip.py OUT KIND NAME VALUE [KIND NAME VALUE ...]
+
+KIND is "file" (VALUE is the content), "link" (VALUE is the link target),
+"huge" (a small file whose central directory claims VALUE bytes) or
+"badcrc" (a stored file whose recorded checksum is wrong).
+"""
+import struct
+import sys
+import zipfile
+
+out, specs = sys.argv[1], sys.argv[2:]
+claims = {}
+
+with zipfile.ZipFile(out, "w") as archive:
+    for kind, name, value in zip(specs[0::3], specs[1::3], specs[2::3]):
+        info = zipfile.ZipInfo(name)
+        info.create_system = 3
+        if kind == "link":
+            info.external_attr = (0o120777 << 16)
+            archive.writestr(info, value)
+        else:
+            info.external_attr = (0o100644 << 16)
+            archive.writestr(info, "x" if kind == "huge" else value)
+            if kind in ("huge", "badcrc"):
+                claims[name] = (kind, int(value) if kind == "huge" else 0)
+
+data = bytearray(open(out, "rb").read())
+position = data.find(b"PK\x01\x02")
+while position >= 0:
+    name_length, = struct.unpack_from("<H", data, position + 28)
+    name = data[position + 46:position + 46 + name_length].decode()
+    if name in claims:
+        kind, size = claims[name]
+        if kind == "huge":
+            struct.pack_into("<I", data, position + 24, size)
+        else:
+            crc, = struct.unpack_from("<I", data, position + 16)
+            struct.pack_into("<I", data, position + 16, crc ^ 1)
+            local, = struct.unpack_from("<I", data, position + 42)
+            struct.pack_into("<I", data, local + 14, crc ^ 1)
+    position = data.find(b"PK\x01\x02", position + 4)
+
+open(out, "wb").write(bytes(data))
