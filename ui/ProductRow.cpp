@@ -117,9 +117,14 @@ bool ProductRow::updateAvailable() const
     return compareVersions (product.installedVersion, product.version) < 0;
 }
 
+bool ProductRow::showsLowerText() const
+{
+    return note.text.isNotEmpty() || (updateAvailable() && product.notes.isNotEmpty());
+}
+
 bool ProductRow::hasLowerSection() const
 {
-    return showAppToggle || note.text.isNotEmpty() || (updateAvailable() && product.notes.isNotEmpty());
+    return showAppToggle || showsLowerText();
 }
 
 void ProductRow::showControls()
@@ -259,9 +264,11 @@ void ProductRow::resized()
     place (openAppButton, hasApp, 96);
     textRight = c + 10;
 
+    // The tick box moves right whenever the lower section has a text to show,
+    // so that release notes of a product not yet installed stay readable too.
     const auto t = juce::jmin (m.cw, 210);
-    const auto toggleX = note.text.isNotEmpty() ? 18 + m.cw - t - (210 - t) / 2
-                                                : 18 - (210 - t) / 2;
+    const auto toggleX = showsLowerText() ? 18 + m.cw - t - (210 - t) / 2
+                                          : 18 - (210 - t) / 2;
     appToggle.setBounds (toggleX, 107 + (m.ls - 24) / 2, 210, 24);
 }
 

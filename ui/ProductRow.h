@@ -43,6 +43,7 @@ private:
 
     bool isInstalled() const;
     bool updateAvailable() const;
+    bool showsLowerText() const;
     juce::String versionLine() const;
 
     void paintCard (juce::Graphics&) const;

@@ -101,6 +101,10 @@ TEST (ui, tickBoxSitsLeftOrBesideTheNote)
     ProductRow withNote (product (""), { false, "The download was interrupted." });
     withNote.setBounds (0, 0, 700, 148);
     EXPECT_EQ (ProductRowProbe::appToggle (withNote).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
+
+    ProductRow withReleaseNotes (product ("", "1.4.2", "A ping-pong mode."), {});
+    withReleaseNotes.setBounds (0, 0, 700, 148);
+    EXPECT_EQ (ProductRowProbe::appToggle (withReleaseNotes).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
 }
 
 TEST (ui, rowPaintsCardTileTextsAndPill)
