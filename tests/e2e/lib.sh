@@ -117,6 +117,7 @@ wait_for_colour() {  # seconds name x y w h RRGGBB [at least]
 # The text in a rectangle of the latest screenshot, read by OCR and reduced to
 # lower-case letters and digits so that spacing and punctuation don't matter.
 read_text() {  # x y w h
+    command -v tesseract > /dev/null || fail "tesseract is needed to read the window (apt-get install tesseract-ocr)"
     convert "$last_shot" -crop "$3x$4+$((window_x + $1))+$((window_y + $2))" +repage \
         -colorspace Gray -negate -resize 300% "$sandbox/ocr.png"
     tesseract "$sandbox/ocr.png" - --psm 6 2>/dev/null | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]'

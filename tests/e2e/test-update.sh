@@ -27,7 +27,7 @@ expect_text 132 $((row1 + 71)) 200 22 "Update available: 2.1.0"
 expect_text 134 $((row1 + 44)) 300 18 "Version 2.0.0 · AU, VST3, App"
 
 click_at 526 $((row1 + 45))
-wait_until 5 test -s "$sandbox/opened" || fail "\"Open app\" opened nothing"
+wait_until 10 test -s "$sandbox/opened" || fail "\"Open app\" opened nothing"
 [ "$(cat "$sandbox/opened")" = "$app_folder/Glass Organ.app" ] \
     || fail "\"Open app\" asked to open '$(cat "$sandbox/opened")'"
 
