@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: once in a normal build
-# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# end-to-end tests against the real application and reference server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,3 +23,6 @@ run_suite() {
 mkdir -p build
 run_suite build/tests
 run_suite build/tests-asan -DQUENLOR_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+
+echo "== End-to-end tests (the real application against the reference server)"
+tests/e2e/run-all.sh
