@@ -79,12 +79,11 @@ shot() {  # name
 
 # Waits until a command succeeds, for up to the given number of seconds.
 wait_until() {  # seconds command...
-    local limit=$1; shift
-    for _ in $(seq 1 $((limit * 10))); do
-        "$@" && return 0
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
-    return 1
 }
 
 # Counts the pixels of the latest screenshot, in a rectangle given in the main
