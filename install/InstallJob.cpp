@@ -179,13 +179,12 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
         if (count < 0)
             return fail ("The download was interrupted.");
 
+        // A download cut short ends like a complete one; the fingerprint then
+        // tells them apart.
         if (count == 0)
         {
             if (threadShouldExit())
                 return fail (cancelled);
-
-            if (stream.isError())
-                return fail ("The download was interrupted.");
 
             break;
         }

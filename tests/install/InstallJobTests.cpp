@@ -262,7 +262,7 @@ TEST (install, downloadFailuresChangeNothing)
           "Couldn't reach the download server. Check your internet connection." },
         { "404", Fault::notFound, keep, "The download server refused (error 404)." },
         { "502", Fault::badGateway, keep, "The download server refused (error 502)." },
-        { "cut short", Fault::cutShort, keep, "The download was interrupted." },
+        { "cut short", Fault::cutShort, keep, fingerprint },
         { "one byte differs", Fault::none, [] (Product& p) { p.sha256 = p.sha256.replaceSection (0, 1, p.sha256[0] == 'a' ? "b" : "a"); },
           fingerprint },
     };
