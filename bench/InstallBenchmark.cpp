@@ -88,7 +88,14 @@ namespace
         juce::String message;
         const auto start = juce::Time::getHighResolutionTicks();
 
-        InstallJob job (product, true, [] (const juce::String&, double) {},
+        juce::StringArray seen, phases;
+
+        InstallJob job (product, true,
+                        [&] (const juce::String& text, double)
+                        {
+                            if (seen.addIfNotAlreadyThere (text))
+                                phases.add (text + " " + juce::String (secondsSince (start), 2));
+                        },
                         [&] (bool success, const juce::String& text) { finished = true; ok = success; message = text; });
         job.startThread();
 
@@ -97,6 +104,8 @@ namespace
                 juce::Thread::sleep (1);
 
         const auto seconds = secondsSince (start);
+        phases.add ("finished " + juce::String (seconds, 2));
+        std::cout << "  job phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
 
         if (! ok)
             std::cerr << "install failed: " << message << std::endl;
@@ -111,14 +120,25 @@ namespace
     {
         const auto download = folder.getChildFile ("pipeline.zip");
         const auto unpacked = folder.getChildFile ("pipeline");
+        const juce::StringArray steps[] {
+            { "curl", "-sf", "-o", download.getFullPathName(), url },
+            { "sha256sum", download.getFullPathName() },
+            { "unzip", "-q", "-o", download.getFullPathName(), "-d", unpacked.getFullPathName() },
+        };
+
+        juce::StringArray phases;
         const auto start = juce::Time::getHighResolutionTicks();
 
-        const auto error = runTool ({ "/bin/sh", "-c", "curl -sf -o \"$2\" \"$1\" && sha256sum \"$2\" > /dev/null && unzip -q -o \"$2\" -d \"$3\"",
-                                      "sh", url, download.getFullPathName(), unpacked.getFullPathName() });
-        const auto seconds = secondsSince (start);
+        for (const auto& step : steps)
+        {
+            if (const auto error = runTool (step); error.isNotEmpty())
+                std::cerr << error << std::endl;
 
-        if (error.isNotEmpty())
-            std::cerr << error << std::endl;
+            phases.add (step[0] + " until " + juce::String (secondsSince (start), 2));
+        }
+
+        const auto seconds = secondsSince (start);
+        std::cout << "  pipeline phases (end time in s): " << phases.joinIntoString (", ") << std::endl;
 
         download.deleteFile();
         unpacked.deleteRecursively();
