@@ -29,3 +29,9 @@ juce_add_binary_data(QuenlorBrandData
     HEADER_NAME QuenlorBrandData.h
     SOURCES ${quenlor_brand_files})
 set_target_properties(QuenlorBrandData PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# JUCE 7 regenerates the data only when the list of files changes; make it
+# follow the files' contents too, so that an edited asset is not left stale.
+add_custom_command(
+    OUTPUT "${CMAKE_BINARY_DIR}/juce_binarydata_QuenlorBrandData/JuceLibraryCode/BinaryData1.cpp"
+    APPEND DEPENDS ${quenlor_brand_files})

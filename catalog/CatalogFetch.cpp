@@ -1,0 +1,148 @@
+#include "catalog/CatalogFetch.h"
+#include "catalog/CatalogSignature.h"
+#include "catalog/HexBytes.h"
+#include "app/StoredSession.h"
+#include "install/VersionCompare.h"
+#include "server/ReplyText.h"
+#include "server/ServerSettings.h"
+
+namespace
+{
+    // The version this application reports about itself.
+    const char* const managerVersion = "0.4.2";
+
+    constexpr int connectionTimeoutMs = 15000;
+
+    const char* const unverified = "The product list couldn't be verified (its signature doesn't match), so it was ignored.";
+    const char* const wrongCatalog = "The product list isn't the one that was asked for, so it was ignored.";
+
+    CatalogResult failure (const juce::String& message)
+    {
+        CatalogResult result;
+        result.error = message;
+        return result;
+    }
+
+    // Only the beta catalog is tied to an account; the header goes out even
+    // without a token, so the server can refuse in its own words.
+    juce::String sessionHeader (const juce::String& channel)
+    {
+        return channel == "beta" ? "X-Session: " + readSessionToken() : juce::String();
+    }
+
+    juce::String refusal (int status, const juce::String& body)
+    {
+        juce::var parsed;
+
+        if (ReplyText::parseJson (body, parsed).wasOk())
+            if (const auto error = parsed["error"].toString(); error.isNotEmpty())
+                return error;
+
+        return "The product server refused (error " + juce::String (status) + ").";
+    }
+
+    bool isSignedByMaker (const juce::String& catalog, const juce::String& signatureHex)
+    {
+        unsigned char signature[64];
+        unsigned char publicKey[32];
+
+        if (! bytesFromHex (signatureHex, signature, 64)
+            || ! bytesFromHex (LicenceClient::catalogPublicKey(), publicKey, 32))
+            return false;
+
+        return verifyCatalogSignature (signature, publicKey, catalog.toRawUTF8(), catalog.getNumBytesAsUTF8());
+    }
+
+    bool isAcceptableManagerUrl (const juce::String& url)
+    {
+        return url.startsWith ("https://") && ! url.containsAnyOf (" \t\r\n\"<>");
+    }
+
+    bool isAcceptableManagerVersion (const juce::String& version)
+    {
+        return version.isNotEmpty() && version.length() <= 20 && version.containsOnly ("0123456789.");
+    }
+
+    /** Applies the catalog's word on this application's own version. Returns
+        false when this version is too old to use the catalog. */
+    bool passVersionGate (const juce::var& catalog, CatalogResult& result)
+    {
+        if (const auto url = catalog["managerUrl"].toString(); isAcceptableManagerUrl (url))
+            result.managerUrl = url;
+
+        if (const auto latest = catalog["managerLatest"].toString(); isAcceptableManagerVersion (latest))
+        {
+            result.managerLatest = latest;
+            result.managerUpdateAvailable = compareVersions (managerVersion, latest) < 0;
+        }
+
+        const auto minimum = catalog["minManager"].toString();
+
+        if (minimum.isEmpty() || compareVersions (managerVersion, minimum) >= 0)
+            return true;
+
+        result.managerTooOld = true;
+        result.error = "Quenlor Plugins needs updating: this is version " + juce::String (managerVersion)
+                     + ", and version " + minimum + " or newer is needed.";
+
+        if (result.managerUrl.isEmpty())
+            result.error += " Please download the latest Quenlor Plugins.";
+
+        return false;
+    }
+
+    CatalogResult readEnvelope (const juce::String& body, const juce::String& channel)
+    {
+        juce::var envelope;
+
+        if (ReplyText::parseJson (body, envelope).failed() || ! envelope.isObject())
+            return failure ("The product list couldn't be read.");
+
+        const auto catalogText = envelope["catalog"].toString();
+
+        if (! isSignedByMaker (catalogText, envelope["signature"].toString()))
+            return failure (unverified);
+
+        juce::var catalog;
+
+        if (ReplyText::parseJson (catalogText, catalog).failed()
+            || catalog["channel"].toString() != channel)
+            return failure (wrongCatalog);
+
+        CatalogResult result;
+
+        if (! passVersionGate (catalog, result))
+            return result;
+
+        if (const auto* entries = catalog["products"].getArray())
+            for (const auto& entry : *entries)
+                result.products.add (readProduct (entry, ServerSettings::serverUrl()));
+
+        return result;
+    }
+}
+
+CatalogResult fetchCatalog (const juce::String& channel)
+{
+    int status = 0;
+    const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
+    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                             .withExtraHeaders (sessionHeader (channel))
+                                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                                             .withStatusCode (&status));
+
+    if (stream == nullptr)
+        return failure ("Couldn't reach the product server. Check your internet connection.");
+
+    juce::String body;
+    const auto fitted = ReplyText::read (*stream, body);
+    stream.reset();
+
+    if (status != 200)
+        return failure (refusal (status, body));
+
+    if (! fitted)
+        return failure ("The product list couldn't be read.");
+
+    return readEnvelope (body, channel);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "catalog/Product.h"
+
+/** What one catalog load produces. The products are empty whenever error is
+    set; error is the one message the user is shown. */
+struct CatalogResult
+{
+    juce::Array<Product> products;
+    juce::String error;
+    juce::String managerLatest;
+    juce::String managerUrl;
+    bool managerTooOld = false;
+    bool managerUpdateAvailable = false;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** A small square button showing a glyph drawn from paths; its owner gives it a tooltip. */
+class IconButton final : public juce::Button
+{
+public:
+    enum class Glyph
+    {
+        refresh = 0,
+        more = 1
+    };
+
+    explicit IconButton (Glyph glyphToShow);
+    ~IconButton() override;
+
+    const Glyph glyph;
+
+protected:
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    void paintMore (juce::Graphics& g, float cx, float cy) const;
+    void paintRefresh (juce::Graphics& g, float cx, float cy) const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IconButton)
+};

@@ -1,0 +1,65 @@
+#include "server/ReplyText.h"
+
+namespace
+{
+    // Counts brackets outside string literals; the parser itself rejects
+    // anything else that is malformed, so this only has to be conservative.
+    bool nestsTooDeeply (const juce::String& text)
+    {
+        int depth = 0;
+        bool inString = false;
+        bool escaped = false;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+
+            if (inString)
+            {
+                if (escaped)         escaped = false;
+                else if (c == '\\')  escaped = true;
+                else if (c == '"')   inString = false;
+            }
+            else if (c == '"')
+            {
+                inString = true;
+            }
+            else if (c == '[' || c == '{')
+            {
+                if (++depth > ReplyText::maxDepth)
+                    return true;
+            }
+            else if (c == ']' || c == '}')
+            {
+                --depth;
+            }
+        }
+
+        return false;
+    }
+}
+
+namespace ReplyText
+{
+bool read (juce::InputStream& stream, juce::String& text)
+{
+    juce::MemoryBlock body;
+
+    if (stream.readIntoMemoryBlock (body, maxBytes + 1) > static_cast<size_t> (maxBytes))
+    {
+        text = {};
+        return false;
+    }
+
+    text = body.toString();
+    return true;
+}
+
+juce::Result parseJson (const juce::String& text, juce::var& result)
+{
+    if (nestsTooDeeply (text))
+        return juce::Result::fail ("nested too deeply");
+
+    return juce::JSON::parse (text, result);
+}
+}

@@ -1,0 +1,137 @@
+#include "server/BrowserLogin.h"
+#include "server/ServerSettings.h"
+#include "support/ReferenceServer.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace
+{
+    class login : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()     { reference = new ReferenceServer(); }
+        static void TearDownTestSuite()  { delete reference; reference = nullptr; }
+
+        void SetUp() override
+        {
+            ASSERT_TRUE (reference->isRunning());
+            reference->setFault ("");
+            reference->pointClientHere();
+        }
+
+        void TearDown() override { reference->setFault (""); }
+
+        struct Outcome
+        {
+            juce::StringArray codesShown;
+            juce::String failure, session;
+            bool finished = false;
+        };
+
+        // Runs a whole login on this thread, with a short poll interval.
+        static Outcome run (std::function<void (const juce::String& code)> whenCodeShown = {},
+                            int maxPolls = 300,
+                            std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>> (false))
+        {
+            Outcome outcome;
+            BrowserLoginSteps steps;
+            steps.showCode = [&] (const juce::String& address, const juce::String& code)
+            {
+                EXPECT_TRUE (address.startsWith (reference->loginPrefix()));
+                outcome.codesShown.add (code);
+
+                if (whenCodeShown)
+                    whenCodeShown (code);
+            };
+            steps.finished = [&] (const juce::Result& result, const juce::String& session)
+            {
+                outcome.finished = true;
+                outcome.failure = result.getErrorMessage();
+                outcome.session = session;
+            };
+
+            runBrowserLogin (cancel, steps, 5ms, maxPolls);
+            return outcome;
+        }
+
+        static ReferenceServer* reference;
+    };
+
+    ReferenceServer* login::reference = nullptr;
+}
+
+TEST_F (login, completedLoginHandsOverTheSession)
+{
+    const auto outcome = run ([] (const juce::String&)
+    {
+        const auto latest = reference->get ("/test/last-login");
+        reference->post ("/test/complete-login", juce::JSON::parse ("{\"loginId\": \"" + latest["loginId"].toString()
+                                                                    + "\", \"email\": \"demo@quenlor.test\"}"));
+    });
+
+    ASSERT_TRUE (outcome.finished);
+    EXPECT_EQ (outcome.failure, "");
+    EXPECT_GE (outcome.session.length(), 32);
+    ASSERT_EQ (outcome.codesShown.size(), 1);
+    EXPECT_EQ (outcome.codesShown[0].length(), 6);
+}
+
+TEST_F (login, badStartsEndWithTheirMessages)
+{
+    const auto prefix = reference->loginPrefix();
+    const std::pair<juce::String, const char*> cases[] {
+        { "{\"ok\": true, \"loginId\": \"x\", \"url\": \"https://elsewhere.test/login\", \"code\": \"123456\"}",
+          "The licence server sent an unexpected login address." },
+        { "{\"ok\": true, \"loginId\": \"x\", \"url\": \"" + prefix.toUpperCase() + "?id=x\", \"code\": \"123456\"}",
+          "The licence server sent an unexpected login address." },
+        { "{\"ok\": true, \"loginId\": \"x\", \"url\": \"" + prefix + "\", \"code\": \"12345\"}",
+          "The licence server didn't send a login code." },
+        { "{\"ok\": true, \"loginId\": \"x\", \"url\": \"" + prefix + "\", \"code\": \"1234567\"}",
+          "The licence server didn't send a login code." },
+        { "{\"ok\": true, \"loginId\": \"x\", \"url\": \"" + prefix + "\", \"code\": \"12a456\"}",
+          "The licence server didn't send a login code." },
+        { "{\"ok\": false, \"error\": \"Logins are paused.\"}", "Logins are paused." },
+    };
+
+    for (const auto& [reply, expected] : cases)
+    {
+        reference->setReply (200, reply);
+        const auto outcome = run();
+        EXPECT_EQ (outcome.failure, expected) << reply;
+        EXPECT_TRUE (outcome.codesShown.isEmpty()) << reply;
+    }
+
+    reference->setFault ("html-status");
+    EXPECT_EQ (run().failure, "The licence server sent a reply we couldn't read (error 502).");
+}
+
+TEST_F (login, pollingEndsOnFailureOrAfterItsLimit)
+{
+    auto outcome = run ([] (const juce::String&) { reference->setFault ("html-status"); });
+    EXPECT_EQ (outcome.failure, "The licence server sent a reply we couldn't read (error 502).");
+    EXPECT_TRUE (outcome.session.isEmpty());
+
+    reference->setFault ("");
+    outcome = run ([] (const juce::String&) { reference->setReply (200, "{\"ok\": true, \"done\": true, \"session\": \"\"}"); }, 300);
+    EXPECT_EQ (outcome.failure, "The login timed out. Please try again.");
+
+    reference->setFault ("");
+    outcome = run ({}, 3);
+    EXPECT_EQ (outcome.failure, "The login timed out. Please try again.");
+}
+
+TEST_F (login, cancelledLoginStopsWithoutAWord)
+{
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+    const auto outcome = run ([cancel] (const juce::String&) { cancel->store (true); }, 300, cancel);
+
+    EXPECT_FALSE (outcome.finished);
+    EXPECT_EQ (outcome.codesShown.size(), 1);
+
+    // A new login straight after is not touched by the old one.
+    const auto next = run ({}, 2);
+    EXPECT_TRUE (next.finished);
+    EXPECT_EQ (next.failure, "The login timed out. Please try again.");
+}

@@ -1,0 +1,131 @@
+#include "support/ReferenceServer.h"
+#include "server/ServerSettings.h"
+
+#include <cstdlib>
+
+namespace
+{
+    juce::String readLine (juce::ChildProcess& process)
+    {
+        juce::String line;
+        char c = 0;
+
+        while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
+            line += c;
+
+        return line;
+    }
+
+    juce::var jsonFrom (std::unique_ptr<juce::InputStream> stream)
+    {
+        return stream != nullptr ? juce::JSON::parse (stream->readEntireStreamAsString()) : juce::var();
+    }
+}
+
+ReferenceServer::ReferenceServer()
+{
+    char pattern[] = "/tmp/quenlor-refserver-XXXXXX";
+    folder = juce::File (juce::String (::mkdtemp (pattern)));
+    password = juce::Uuid().toString();
+    running = start();
+}
+
+ReferenceServer::~ReferenceServer()
+{
+    process.kill();
+    process.waitForProcessToFinish (5000);
+    folder.deleteRecursively (false);
+}
+
+bool ReferenceServer::start()
+{
+    const juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0",
+                                      "--sample", "--demo-password", password, "--test-controls" };
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut))
+        return false;
+
+    // The server says "listening on ..." last, once everything is ready.
+    for (auto line = readLine (process); line.isNotEmpty(); line = readLine (process))
+    {
+        if (line.startsWith ("login prefix "))
+            prefix = line.fromFirstOccurrenceOf ("login prefix ", false, false);
+
+        if (line.startsWith ("listening on "))
+        {
+            origin = line.fromFirstOccurrenceOf ("listening on ", false, false);
+            key = folder.getChildFile ("catalog.pub").loadFileAsString().trim();
+            return key.length() == 64;
+        }
+    }
+
+    return false;
+}
+
+juce::File ReferenceServer::packageFile (const juce::String& name) const
+{
+    return folder.getChildFile ("products/files").getChildFile (name);
+}
+
+void ReferenceServer::pointClientHere() const
+{
+    ServerSettings::pointAtTestServer (origin, prefix, key);
+}
+
+bool ReferenceServer::setFault (const juce::String& name) const
+{
+    return static_cast<bool> (post ("/test/fault", juce::JSON::parse ("{\"fault\": " + juce::JSON::toString (name) + "}"))["ok"]);
+}
+
+bool ReferenceServer::setReply (int status, const juce::String& body, const juce::String& contentType) const
+{
+    auto* fault = new juce::DynamicObject();
+    fault->setProperty ("fault", "reply");
+    fault->setProperty ("status", status);
+    fault->setProperty ("body", body);
+    fault->setProperty ("contentType", contentType);
+    return static_cast<bool> (post ("/test/fault", juce::var (fault))["ok"]);
+}
+
+juce::String ReferenceServer::logIn (const juce::String& email) const
+{
+    const auto login = post ("/v1/login/start", juce::var (new juce::DynamicObject()));
+    const auto loginId = login["loginId"].toString();
+
+    auto* completion = new juce::DynamicObject();
+    completion->setProperty ("loginId", loginId);
+    completion->setProperty ("email", email);
+
+    if (! static_cast<bool> (post ("/test/complete-login", juce::var (completion))["ok"]))
+        return {};
+
+    auto* poll = new juce::DynamicObject();
+    poll->setProperty ("loginId", loginId);
+    return post ("/v1/login/poll", juce::var (poll))["session"].toString();
+}
+
+bool ReferenceServer::endSession (const juce::String& session) const
+{
+    auto* body = new juce::DynamicObject();
+    body->setProperty ("session", session);
+    return static_cast<bool> (post ("/test/end-session", juce::var (body))["ok"]);
+}
+
+juce::var ReferenceServer::lastCatalogRequest() const
+{
+    return get ("/test/last-catalog-request");
+}
+
+juce::var ReferenceServer::get (const juce::String& path) const
+{
+    return jsonFrom (juce::URL (origin + path).createInputStream (
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (5000)));
+}
+
+juce::var ReferenceServer::post (const juce::String& path, const juce::var& body) const
+{
+    return jsonFrom (juce::URL (origin + path).withPOSTData (juce::JSON::toString (body, true)).createInputStream (
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
+            .withExtraHeaders ("Content-Type: application/json")
+            .withConnectionTimeoutMs (5000)));
+}

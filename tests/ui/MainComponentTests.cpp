@@ -1,0 +1,256 @@
+#include "server/ServerSettings.h"
+#include "support/Sandbox.h"
+#include "support/Snapshot.h"
+#include "ui/Probes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const juce::String dataFolder = "Library/Application Support/Quenlor/Quenlor Plugins";
+
+    // Nothing listens on this port: loads fail at once, and nothing leaves the machine.
+    struct MainComponentTest : ::testing::Test
+    {
+        SandboxHome sandbox;
+
+        MainComponentTest()
+        {
+            ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
+                                               LicenceClient::catalogPublicKey());
+        }
+
+        static void pump (int milliseconds = 50)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+        }
+
+        // Lets the load that the constructor started fail (nothing listens),
+        // so that it can't replace a catalog a test delivers.
+        static void settle (MainComponent& component)
+        {
+            for (int i = 0; i < 200 && MainComponentProbe::catalogLoading (component); ++i)
+                pump (10);
+
+            ASSERT_FALSE (MainComponentProbe::catalogLoading (component));
+        }
+
+        static Product product (const juce::String& id, const juce::String& version = "1.0")
+        {
+            Product p;
+            p.id = id;
+            p.name = "Product " + id;
+            p.version = version;
+            p.bundleName = "Bundle" + id;
+            return p;
+        }
+
+        static CatalogResult catalog (std::initializer_list<Product> items)
+        {
+            CatalogResult result;
+            for (const auto& item : items)
+                result.products.add (item);
+            return result;
+        }
+
+        static juce::Image render (MainComponent& component)
+        {
+            juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+            juce::Graphics g (image);
+            component.paintEntireComponent (g, false);
+            return image;
+        }
+    };
+}
+
+TEST_F (MainComponentTest, listStartsBelowTheStripOrThePanel)
+{
+    MainComponent component;
+    component.setSize (760, 560);
+
+    // Logged out: the strip with the prompt.
+    EXPECT_EQ (MainComponentProbe::accountBox (component), juce::Rectangle<int> (24, 92, 712, 40));
+    EXPECT_EQ (MainComponentProbe::viewport (component).getY(), 144);
+    EXPECT_EQ (MainComponentProbe::accountButton (component).getBounds(), juce::Rectangle<int> (612, 22, 84, 32));
+    EXPECT_EQ (MainComponentProbe::refreshButton (component).getBounds(), juce::Rectangle<int> (704, 22, 32, 32));
+
+    MainComponentProbe::logIn (component, "token", "someone@example.test");
+    EXPECT_EQ (MainComponentProbe::viewport (component).getY(), 92);
+    EXPECT_EQ (MainComponentProbe::viewport (component).getBounds(), juce::Rectangle<int> (24, 92, 724, 432));
+
+    component.setAccountStatus ("Checking your account...", MainComponentProbe::Tone::working);
+    EXPECT_EQ (MainComponentProbe::viewport (component).getY(), 92);
+
+    MainComponentProbe::waitForCode (component, "123 456");
+    EXPECT_EQ (MainComponentProbe::accountBox (component).getHeight(), 78);
+    EXPECT_EQ (MainComponentProbe::viewport (component).getY(), 182);
+    EXPECT_EQ (MainComponentProbe::accountButton (component).getWidth(), 112);
+    EXPECT_EQ (MainComponentProbe::accountButton (component).getButtonText(), "Cancel login");
+}
+
+TEST_F (MainComponentTest, rowsAreSizedByTheirLowerSection)
+{
+    MainComponent component;
+    settle (component);
+    auto installed = product ("b");
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundleb.vst3"), "1.0");
+
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a"), installed }));
+    auto& rows = MainComponentProbe::rows (component);
+    ASSERT_EQ (rows.size(), 2);
+    EXPECT_EQ (rows[0]->getBounds(), juce::Rectangle<int> (0, 0, 712, 148));
+    EXPECT_EQ (rows[1]->getBounds(), juce::Rectangle<int> (0, 160, 712, 112));
+    EXPECT_EQ (MainComponentProbe::list (component).getHeight(), 272);
+}
+
+TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
+{
+    MainComponent component;
+    settle (component);
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a"), product ("b") }));
+    juce::Component::SafePointer<ProductRow> first (MainComponentProbe::rows (component)[0]);
+
+    component.rowBusyChanged (true);
+    component.rowBusyChanged (true);
+    component.refresh();
+    EXPECT_TRUE (MainComponentProbe::refreshPending (component));
+    EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent());
+    EXPECT_FALSE (MainComponentProbe::refreshButton (component).isEnabled());
+
+    component.rowBusyChanged (false);
+    pump();
+    EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent());
+
+    component.rowBusyChanged (false);
+    EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent()) << "the rebuild is posted, never run in the callback";
+    pump();
+    EXPECT_EQ (first.getComponent(), nullptr);
+    EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
+    EXPECT_FALSE (MainComponentProbe::refreshPending (component));
+    EXPECT_TRUE (MainComponentProbe::accountButton (component).isEnabled());
+
+    component.rowBusyChanged (false);
+    EXPECT_EQ (MainComponentProbe::busyRows (component), 0);
+}
+
+TEST_F (MainComponentTest, notesSurviveRebuildsUntilRefreshIsClicked)
+{
+    MainComponent component;
+    settle (component);
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
+
+    MainComponentProbe::rows (component)[0]->onNote ({ false, "The download was interrupted." });
+    pump();
+    component.refresh();
+    ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
+    EXPECT_TRUE (MainComponentProbe::rows (component)[0]->hasLowerSection());
+    EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "The download was interrupted.");
+
+    MainComponentProbe::clickRefresh (component);
+    EXPECT_TRUE (MainComponentProbe::notes (component)["a"].text.isEmpty());
+}
+
+TEST_F (MainComponentTest, altClickOnRefreshSwitchesAndRemembersTheChannel)
+{
+    MainComponent component;
+    const auto channelFile = sandbox.home().getChildFile (dataFolder + "/channel");
+
+    MainComponentProbe::clickRefresh (component);
+    EXPECT_EQ (MainComponentProbe::channel (component), "public");
+    EXPECT_FALSE (channelFile.exists());
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    MainComponentProbe::clickRefresh (component);
+    EXPECT_EQ (MainComponentProbe::channel (component), "beta");
+    EXPECT_EQ (channelFile.loadFileAsString(), "beta\n");
+
+    MainComponentProbe::clickRefresh (component);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    EXPECT_EQ (MainComponentProbe::channel (component), "public");
+    EXPECT_FALSE (channelFile.exists());
+}
+
+TEST_F (MainComponentTest, lateCatalogForALeftChannelIsDropped)
+{
+    MainComponent component;
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    MainComponentProbe::clickRefresh (component);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
+    EXPECT_TRUE (MainComponentProbe::rows (component).isEmpty());
+
+    MainComponentProbe::deliverCatalog (component, "beta", catalog ({ product ("x"), product ("y") }));
+    EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
+}
+
+TEST_F (MainComponentTest, errorCardOffersTheNewVersion)
+{
+    MainComponent component;
+    CatalogResult blocked;
+    blocked.error = "Quenlor Plugins needs updating: this is version 0.4.2, and version 9.0 or newer is needed.";
+    blocked.managerTooOld = true;
+    blocked.managerUrl = "https://quenlor.example/download";
+    MainComponentProbe::deliverCatalog (component, "public", blocked);
+
+    const auto& button = MainComponentProbe::newVersionButton (component);
+    const auto viewport = MainComponentProbe::viewport (component).getBounds();
+    const auto cardY = viewport.getY() + (viewport.getHeight() - 128) / 2;
+    EXPECT_TRUE (button.isVisible());
+    EXPECT_EQ (button.getButtonText(), "Get the new version");
+    EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (64 + (viewport.getWidth() - 92 - 190) / 2, cardY + 94, 190, 34));
+
+    blocked.managerUrl = {};
+    MainComponentProbe::deliverCatalog (component, "public", blocked);
+    EXPECT_FALSE (button.isVisible());
+
+    CatalogResult announced;
+    announced.managerUpdateAvailable = true;
+    announced.managerLatest = "0.5";
+    announced.managerUrl = "https://quenlor.example/download";
+    MainComponentProbe::deliverCatalog (component, "public", announced);
+    EXPECT_EQ (button.getButtonText(), "Download");
+    EXPECT_EQ (button.getHeight(), 24);
+    EXPECT_EQ (button.getY(), 524 + 3);
+    EXPECT_TRUE (component.footerText().endsWith ("Version 0.5 is available"));
+}
+
+TEST_F (MainComponentTest, headerShowsBadgeAndEmailWhenTheyFit)
+{
+    // Blends of the badge fill and the avatar fill over the header's background.
+    const juce::Colour badge (54, 32, 31), avatar (61, 48, 30);
+
+    const auto countNear = [] (const juce::Image& image, int y, int fromX, int toX, juce::Colour colour)
+    {
+        int count = 0;
+
+        for (int x = fromX; x < toX; ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            count += std::abs (p.getRed() - colour.getRed()) < 6 && std::abs (p.getGreen() - colour.getGreen()) < 6
+                         && std::abs (p.getBlue() - colour.getBlue()) < 6;
+        }
+
+        return count;
+    };
+
+    MainComponent component;
+    MainComponentProbe::logIn (component, "token", "someone@example.test");
+    auto image = render (component);
+    EXPECT_EQ (countNear (image, 31, 140, 320, badge), 0) << "no badge on the public channel";
+    EXPECT_GT (countNear (image, 30, 400, 612, avatar), 10);
+
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::altModifier);
+    MainComponentProbe::clickRefresh (component);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+    MainComponentProbe::logIn (component, "token", "someone@example.test");
+    image = render (component);
+    keepSnapshot (image, "main-beta-logged-in");
+    EXPECT_GT (countNear (image, 31, 140, 320, badge), 30);
+    EXPECT_TRUE (component.footerText().contains ("Beta product list"));
+
+    // An address narrower than the label's minimum is not shown, nor its avatar.
+    MainComponentProbe::logIn (component, "token", "a@b.c");
+    image = render (component);
+    EXPECT_EQ (countNear (image, 30, 400, 612, avatar), 0);
+}

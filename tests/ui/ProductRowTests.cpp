@@ -1,0 +1,171 @@
+#include "install/Locations.h"
+#include "support/Sandbox.h"
+#include "ui/Probes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Product product (const juce::String& installed, const juce::String& offered = "1.2.0",
+                     const juce::String& notes = {}, juce::StringArray formats = { "AU", "VST3" })
+    {
+        Product p;
+        p.id = "glass";
+        p.name = "Glass Organ Pro";
+        p.version = offered;
+        p.bundleName = "GlassOrgan";
+        p.notes = notes;
+        p.size = 5242880;
+        p.installedVersion = installed;
+
+        if (installed.isNotEmpty())
+            p.installedFormats = formats;
+
+        return p;
+    }
+
+    juce::Image render (ProductRow& row, int width, int height)
+    {
+        row.setBounds (0, 0, width, height);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        row.paintEntireComponent (g, false);
+        return image;
+    }
+
+    ::testing::AssertionResult isColour (const juce::Image& image, int x, int y, juce::uint32 argb, int tolerance = 3)
+    {
+        const auto pixel = image.getPixelAt (x, y);
+        const juce::Colour expected (argb);
+        const auto close = [&] (juce::uint8 a, juce::uint8 b) { return std::abs ((int) a - (int) b) <= tolerance; };
+
+        if (close (pixel.getRed(), expected.getRed()) && close (pixel.getGreen(), expected.getGreen())
+            && close (pixel.getBlue(), expected.getBlue()) && close (pixel.getAlpha(), expected.getAlpha()))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "pixel at (" << x << ", " << y << ") is "
+                                             << pixel.toDisplayString (true) << ", not " << expected.toDisplayString (true);
+    }
+}
+
+TEST (ui, rowOffersWhatSuitsTheProductState)
+{
+    struct Case { const char* name; Product product; bool main; const char* mainText; bool more, openApp, toggle, lower; };
+    const Case cases[] {
+        { "not installed", product (""), true, "Install", false, false, true, true },
+        { "update with app", product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), true, "Update", true, true, false, false },
+        { "update with notes", product ("1.0", "1.2.0", "Better."), true, "Update", true, false, false, true },
+        { "up to date", product ("1.2.0"), false, "Update", true, false, false, false },
+        { "newer than offered", product ("2.0"), false, "Update", true, false, false, false },
+        { "unreadable version", product ("?"), true, "Update", true, false, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ProductRow row (c.product, {});
+        row.setBounds (0, 0, 700, 112);
+        EXPECT_EQ (ProductRowProbe::mainButton (row).isVisible(), c.main) << c.name;
+        EXPECT_EQ (ProductRowProbe::mainButton (row).getButtonText(), c.mainText) << c.name;
+        EXPECT_EQ (ProductRowProbe::moreButton (row).isVisible(), c.more) << c.name;
+        EXPECT_EQ (ProductRowProbe::openAppButton (row).isVisible(), c.openApp) << c.name;
+        EXPECT_EQ (ProductRowProbe::appToggle (row).isVisible(), c.toggle) << c.name;
+        EXPECT_EQ (row.hasLowerSection(), c.lower) << c.name;
+    }
+
+    EXPECT_TRUE (ProductRow (product ("1.2.0"), { false, "Failed." }).hasLowerSection());
+}
+
+TEST (ui, rowButtonsArePlacedFromTheRight)
+{
+    ProductRow row (product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
+    row.setBounds (0, 0, 700, 112);
+
+    EXPECT_EQ (ProductRowProbe::moreButton (row).getBounds(), juce::Rectangle<int> (650, 29, 32, 32));
+    EXPECT_EQ (ProductRowProbe::mainButton (row).getBounds(), juce::Rectangle<int> (546, 29, 96, 32));
+    EXPECT_EQ (ProductRowProbe::openAppButton (row).getBounds(), juce::Rectangle<int> (442, 29, 96, 32));
+    EXPECT_EQ (ProductRowProbe::textRight (row), 426);
+
+    ProductRow narrow (product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
+    narrow.setBounds (0, 0, 100, 112);
+    EXPECT_EQ (ProductRowProbe::moreButton (narrow).getBounds(), juce::Rectangle<int> (50, 29, 32, 32));
+    EXPECT_EQ (ProductRowProbe::mainButton (narrow).getBounds().getWidth(), 24);
+    EXPECT_EQ (ProductRowProbe::openAppButton (narrow).getBounds().getWidth(), 0);
+}
+
+TEST (ui, tickBoxSitsLeftOrBesideTheNote)
+{
+    ProductRow plain (product (""), {});
+    plain.setBounds (0, 0, 700, 148);
+    EXPECT_EQ (ProductRowProbe::appToggle (plain).getBounds(), juce::Rectangle<int> (18, 115, 210, 24));
+
+    ProductRow withNote (product (""), { false, "The download was interrupted." });
+    withNote.setBounds (0, 0, 700, 148);
+    EXPECT_EQ (ProductRowProbe::appToggle (withNote).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
+
+    ProductRow withReleaseNotes (product ("", "1.4.2", "A ping-pong mode."), {});
+    withReleaseNotes.setBounds (0, 0, 700, 148);
+    EXPECT_EQ (ProductRowProbe::appToggle (withReleaseNotes).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
+}
+
+TEST (ui, rowPaintsCardTileTextsAndPill)
+{
+    SandboxHome sandbox;
+    ProductRow row (product (""), {});
+    const auto image = render (row, 700, 148);
+
+    EXPECT_TRUE (isColour (image, 10, 60, 0xff14161b));                // card
+    EXPECT_TRUE (isColour (image, 0, 0, 0x00000000, 0));               // outside the rounded corner
+    EXPECT_TRUE (isColour (image, 22, 56, 0xff222429, 12));            // tile gradient, near its middle-left
+    EXPECT_TRUE (isColour (image, 300, 106, 0xff262a33));              // divider
+    // The pill's dot: "Not installed" grey at (tx + 13, th - 5 + 11).
+    EXPECT_TRUE (isColour (image, 110 + 13, 71 + 11, 0xff8a909c, 8));
+}
+
+TEST (ui, progressBarIsProportionalAndNeverThinnerThanItsCaps)
+{
+    ProductRow row (product (""), {});
+    ProductRowProbe::setBusy (row, true, "Downloading...");
+    const auto bx = 18 + 664 - 230;
+    const auto trackY = 22 + 33 + 2;
+
+    ProductRowProbe::setProgress (row, 0.001);
+    auto image = render (row, 700, 148);
+    EXPECT_TRUE (isColour (image, bx + 2, trackY, 0xfff2a93b, 40));
+    EXPECT_FALSE (isColour (image, bx + 8, trackY, 0xfff2a93b, 40));
+
+    ProductRowProbe::setProgress (row, 1.7);
+    image = render (row, 700, 148);
+    EXPECT_TRUE (isColour (image, bx + 227, trackY, 0xfff2a93b, 40));
+    EXPECT_FALSE (isColour (image, bx + 232, trackY, 0xfff2a93b, 40));
+
+    EXPECT_FALSE (ProductRowProbe::mainButton (row).isVisible());
+    EXPECT_TRUE (ProductRowProbe::appToggle (row).isVisible());
+    EXPECT_FALSE (ProductRowProbe::appToggle (row).isEnabled());
+}
+
+TEST (ui, sweepTimerRunsOnlyWhileBusyAndBusyIsReported)
+{
+    ProductRow row (product (""), {});
+    juce::Array<bool> reports;
+    row.onBusyChanged = [&] (bool busy) { reports.add (busy); };
+
+    EXPECT_FALSE (ProductRowProbe::timerRunning (row));
+    ProductRowProbe::setBusy (row, true, "Starting...");
+    EXPECT_TRUE (ProductRowProbe::timerRunning (row));
+    ProductRowProbe::setBusy (row, false, {});
+    EXPECT_FALSE (ProductRowProbe::timerRunning (row));
+    EXPECT_EQ (reports, juce::Array<bool> ({ true, false }));
+}
+
+TEST (ui, openAppWithoutTheAppReportsAFailure)
+{
+    SandboxHome sandbox;
+    ProductRow row (product ("1.2.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
+    Note received;
+    row.onNote = [&] (const Note& note) { received = note; };
+
+    ProductRowProbe::openAppButton (row).onClick();
+
+    EXPECT_FALSE (received.ok);
+    EXPECT_EQ (received.text, "Couldn't open the Glass Organ Pro app. Try Update, or open it from your Applications folder.");
+}

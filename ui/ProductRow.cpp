@@ -1,0 +1,398 @@
+#include "ui/ProductRow.h"
+#include "compat/JuceCompat.h"
+#include "install/ProductActions.h"
+#include "install/VersionCompare.h"
+#include "look/ButtonStyle.h"
+#include "look/Fonts.h"
+#include "look/QuenlorAssets.h"
+#include "look/TextStyles.h"
+#include "look/Pill.h"
+
+namespace
+{
+    namespace Colours
+    {
+        const juce::Colour cardFill     { 0xff14161b };
+        const juce::Colour cardOutline  { 0xff262a33 };
+        const juce::Colour tileTop      { 0xff32353b };
+        const juce::Colour tileBottom   { 0xff0b0c0f };
+        const juce::Colour tileOutline  { 0xff3a3f4a };
+        const juce::Colour accent       { 0xfff2a93b };
+        const juce::Colour bright       { 0xffeef0f3 };
+        const juce::Colour muted        { 0xffa3a9b5 };
+        const juce::Colour notInstalled { 0xff8a909c };
+        const juce::Colour good         { 0xff7fc793 };
+        const juce::Colour failed       { 0xffff6b4a };
+        const juce::Colour track        { 0x1affffff };
+    }
+
+    constexpr int progressWidth = 230;
+    constexpr int sweepWidth = 69;
+
+    const juce::String separator = juce::String::fromUTF8 ("  \xc2\xb7  ");
+
+    // The sizes every part of the row derives from its width and height.
+    struct Metrics
+    {
+        explicit Metrics (const juce::Component& row)
+            : w (row.getWidth()), h (row.getHeight()) {}
+
+        int w, h;
+        int cw = juce::jmax (w - 36, 0);
+        int tw = juce::jmin (cw, 76);
+        int th = juce::jmin (juce::jmax (h - 36, 0), 76);
+        int g = juce::jmin (cw - tw, 16);
+        int tx = 18 + tw + g;
+        int cy = 7 + (th - 32) / 2;
+        int ls = juce::jmax (h, 108) - 108;
+    };
+
+    juce::Font nameFont()
+    {
+        juce::Font font (Quenlor::textOptions (18.0f, Quenlor::weightFromName ("Semibold")));
+        font.setExtraKerningFactor (0.025f);
+        return font;
+    }
+
+    juce::Font smallFont()
+    {
+        return juce::Font (Quenlor::textOptions (12.5f, Quenlor::weightFromName ("Regular")));
+    }
+
+    juce::String initialsOf (const juce::String& name)
+    {
+        auto pieces = juce::StringArray::fromTokens (name, " ", "");
+        pieces.removeEmptyStrings();
+
+        juce::String initials;
+
+        for (int i = 0; i < juce::jmin (pieces.size(), 2); ++i)
+            initials << juce::String::charToString (pieces[i][0]).toUpperCase();
+
+        return initials;
+    }
+}
+
+ProductRow::ProductRow (Product productToShow, Note noteToShow)
+    : product (std::move (productToShow)), note (std::move (noteToShow))
+{
+    mainButton.setButtonText (isInstalled() ? "Update" : "Install");
+    setButtonStyle (mainButton, "primary");
+    mainButton.onClick = [this] { startInstall(); };
+    addChildComponent (mainButton);
+    showMainButton = ! isInstalled() || updateAvailable();
+
+    appToggle.setButtonText ("Also install standalone app");
+    appToggle.setToggleState (true, juce::dontSendNotification);
+    addChildComponent (appToggle);
+    showAppToggle = ! isInstalled();
+
+    moreButton.setTooltip ("More");
+    moreButton.onClick = [this] { showMoreMenu(); };
+    addChildComponent (moreButton);
+    showMoreButton = isInstalled();
+
+    openAppButton.setButtonText ("Open app");
+    setButtonStyle (openAppButton, "secondary");
+    openAppButton.onClick = [this] { openApp(); };
+    addChildComponent (openAppButton);
+    hasApp = product.installedFormats.contains ("App");
+
+    showControls();
+}
+
+// The job goes first: it stops and is waited for while the row is still whole.
+ProductRow::~ProductRow()
+{
+    job = nullptr;
+}
+
+bool ProductRow::isInstalled() const
+{
+    return product.installedVersion.isNotEmpty();
+}
+
+bool ProductRow::updateAvailable() const
+{
+    return compareVersions (product.installedVersion, product.version) < 0;
+}
+
+bool ProductRow::showsLowerText() const
+{
+    return note.text.isNotEmpty() || (updateAvailable() && product.notes.isNotEmpty());
+}
+
+bool ProductRow::hasLowerSection() const
+{
+    return showAppToggle || showsLowerText();
+}
+
+void ProductRow::showControls()
+{
+    mainButton.setVisible (showMainButton && ! busy);
+    moreButton.setVisible (showMoreButton && ! busy);
+    openAppButton.setVisible (hasApp && ! busy);
+    appToggle.setVisible (showAppToggle);
+    appToggle.setEnabled (! busy);
+}
+
+void ProductRow::setBusy (bool isBusy, juce::String text)
+{
+    busy = isBusy;
+    busyText = std::move (text);
+    progress = -1.0;
+    showControls();
+
+    if (busy)
+        startTimerHz (30);
+    else
+        stopTimer();
+
+    repaint();
+
+    if (onBusyChanged)
+        onBusyChanged (busy);
+}
+
+void ProductRow::startInstall()
+{
+    if (busy)
+        return;
+
+    const auto withApp = isInstalled() ? product.installedFormats.contains ("App")
+                                       : appToggle.getToggleState();
+    setBusy (true, "Starting...");
+
+    juce::Component::SafePointer<ProductRow> row (this);
+
+    auto onProgress = [row] (const juce::String& text, double fraction)
+    {
+        if (row == nullptr)
+            return;
+
+        row->progress = fraction;
+        row->busyText = text;
+        row->repaint();
+    };
+
+    auto onFinish = [row] (bool ok, const juce::String& message)
+    {
+        if (row == nullptr)
+            return;
+
+        row->setBusy (false, {});
+
+        if (row != nullptr && row->onNote)
+            row->onNote ({ ok, message });
+    };
+
+    job = std::make_unique<InstallJob> (product, withApp, std::move (onProgress), std::move (onFinish));
+    job->startThread();
+}
+
+void ProductRow::showMoreMenu()
+{
+    juce::PopupMenu menu;
+
+    if (isInstalled())
+    {
+        juce::Component::SafePointer<ProductRow> row (this);
+        menu.addItem (juce::String::fromUTF8 ("Uninstall\xe2\x80\xa6"), [row]
+        {
+            if (row != nullptr)
+                row->askToUninstall();
+        });
+    }
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreButton));
+}
+
+void ProductRow::askToUninstall()
+{
+    const auto options = juce::MessageBoxOptions()
+                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
+                             .withTitle ("Uninstall " + product.name + "?")
+                             .withMessage ("This moves its AU, VST3 and standalone app (if installed) to the Trash.")
+                             .withButton ("Uninstall")
+                             .withButton ("Cancel");
+
+    juce::Component::SafePointer<ProductRow> row (this);
+
+    JuceCompat::showForOptionsAsync (options, [row] (int result)
+    {
+        if (result != 1 || row == nullptr)
+            return;
+
+        const auto outcome = ProductActions::uninstall (row->product);
+
+        if (row->onNote)
+            row->onNote (outcome);
+    });
+}
+
+void ProductRow::openApp()
+{
+    if (const auto failure = ProductActions::openApp (product); failure.has_value() && onNote)
+        onNote (*failure);
+}
+
+void ProductRow::timerCallback()
+{
+    sweepPhase = static_cast<float> (std::fmod (sweepPhase + 0.022, 1.0));
+    repaint();
+}
+
+//==============================================================================
+void ProductRow::resized()
+{
+    const Metrics m (*this);
+    auto c = m.cw;
+
+    const auto place = [&] (juce::Component& button, bool offered, int preferredWidth)
+    {
+        if (! offered)
+            return;
+
+        const auto width = juce::jmin (c, preferredWidth);
+        c -= width;
+        button.setBounds (c + 18, m.cy, width, 32);
+        c -= juce::jmin (c, 8);
+    };
+
+    place (moreButton, showMoreButton, 32);
+    place (mainButton, showMainButton, 96);
+    place (openAppButton, hasApp, 96);
+    textRight = c + 10;
+
+    // The tick box moves right whenever the lower section has a text to show,
+    // so that release notes of a product not yet installed stay readable too.
+    const auto t = juce::jmin (m.cw, 210);
+    const auto toggleX = showsLowerText() ? 18 + m.cw - t - (210 - t) / 2
+                                          : 18 - (210 - t) / 2;
+    appToggle.setBounds (toggleX, 107 + (m.ls - 24) / 2, 210, 24);
+}
+
+void ProductRow::paint (juce::Graphics& g)
+{
+    paintCard (g);
+    paintTexts (g);
+
+    if (busy)
+        paintProgress (g);
+
+    if (hasLowerSection())
+        paintLowerSection (g);
+}
+
+void ProductRow::paintCard (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    const juce::Rectangle<float> card (0.5f, 0.5f, (float) juce::jmax (m.w - 1, 0), (float) juce::jmax (m.h - 1, 0));
+    g.setColour (Colours::cardFill);
+    g.fillRoundedRectangle (card, 12.0f);
+    g.setColour (Colours::cardOutline);
+    g.drawRoundedRectangle (card, 12.0f, 1.0f);
+
+    const juce::Rectangle<float> tile (18.0f, 18.0f, (float) m.tw, (float) m.th);
+    g.setGradientFill (juce::ColourGradient (Colours::tileTop, 18.0f, 18.0f,
+                                             Colours::tileBottom, 18.0f + (float) m.tw, 18.0f + (float) m.th, false));
+    g.fillRoundedRectangle (tile, 14.0f);
+    g.setColour (Colours::tileOutline);
+    g.drawRoundedRectangle ({ 18.5f, 18.5f, (float) juce::jmax (m.tw - 1, 0), (float) juce::jmax (m.th - 1, 0) }, 14.0f, 1.0f);
+
+    g.setColour (Colours::accent);
+    g.setFont (Quenlor::display (22.0f));
+    g.drawText (initialsOf (product.name), tile, juce::Justification::centred, false);
+}
+
+juce::String ProductRow::versionLine() const
+{
+    if (isInstalled())
+        return "Version " + product.installedVersion + separator + product.installedFormats.joinIntoString (", ");
+
+    auto line = "Version " + product.version;
+
+    if (product.size >= 1)
+        line << separator << juce::File::descriptionOfSizeInBytes (product.size) << " download";
+
+    return line;
+}
+
+void ProductRow::paintTexts (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    const auto right = busy ? m.cw - 228 : textRight;
+
+    g.setColour (Colours::bright);
+    g.setFont (nameFont());
+    g.drawText (product.name, juce::Rectangle<int> (m.tx, 19, right - m.tx, 24), juce::Justification::centredLeft, true);
+
+    g.setColour (Colours::muted);
+    g.setFont (smallFont());
+    g.drawText (versionLine(), juce::Rectangle<int> (m.tx, 44, right - m.tx, 18), juce::Justification::centredLeft, true);
+
+    const auto pillX = (float) m.tx;
+    const auto pillY = (float) (m.th - 5);
+
+    if (! isInstalled())
+        drawPill (g, pillX, pillY, "Not installed", Colours::notInstalled);
+    else if (updateAvailable())
+        drawPill (g, pillX, pillY, "Update available: " + product.version, Colours::accent);
+    else
+        drawPill (g, pillX, pillY, "Up to date", Colours::good);
+}
+
+void ProductRow::paintProgress (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    const auto bw = juce::jmin (m.cw - m.tw - m.g, progressWidth);
+    const auto bx = 18 + m.cw - bw - (progressWidth - bw) / 2;
+    const auto y0 = (m.th - 32) / 2;
+
+    g.setColour (Colours::muted);
+    g.setFont (smallFont());
+    g.drawText (busyText, juce::Rectangle<int> (bx, y0 + 7, progressWidth, 20), juce::Justification::centredRight, true);
+
+    const juce::Rectangle<float> trackArea ((float) bx, (float) (y0 + 33), (float) progressWidth, 4.0f);
+    g.setColour (Colours::track);
+    g.fillRoundedRectangle (trackArea, 2.0f);
+
+    g.setColour (Colours::accent);
+
+    if (progress >= 0.0)
+    {
+        const auto filled = juce::jmax ((float) (juce::jmin (progress, 1.0) * progressWidth), 4.0f);
+        g.fillRoundedRectangle (trackArea.withWidth (filled), 2.0f);
+        return;
+    }
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (trackArea.toNearestInt());
+    g.fillRoundedRectangle ((float) (bx - sweepWidth) + sweepPhase * (float) (progressWidth + sweepWidth),
+                            (float) (y0 + 33), (float) sweepWidth, 4.0f, 2.0f);
+}
+
+void ProductRow::paintLowerSection (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    g.setColour (Colours::cardOutline);
+    g.fillRect (juce::Rectangle<int> (18, m.th + 30, m.cw, 1));
+
+    const auto nw = m.cw - (showAppToggle ? juce::jmin (m.cw, 220) : 0);
+    g.setFont (smallFont());
+
+    if (note.text.isNotEmpty())
+    {
+        g.setColour (note.ok ? Colours::good : Colours::failed);
+        g.fillEllipse (19.0f, (float) (107 + m.ls / 2 - 3), 6.0f, 6.0f);
+        g.setColour (note.ok ? Colours::bright : Colours::failed);
+        g.drawFittedText (note.text, juce::Rectangle<int> (32, 107, juce::jmax (nw, 14) - 14, m.ls),
+                          juce::Justification::centredLeft, 2, 1.0f);
+    }
+    else if (updateAvailable() && product.notes.isNotEmpty())
+    {
+        g.setColour (Colours::muted);
+        g.drawFittedText ("What's new in " + product.version + ": " + product.notes,
+                          juce::Rectangle<int> (18, 107, nw, m.ls), juce::Justification::centredLeft, 2, 1.0f);
+    }
+}
