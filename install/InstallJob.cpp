@@ -11,7 +11,8 @@
 namespace
 {
     constexpr int connectionTimeoutMs = 10000;
-    constexpr int copyBufferSize = 65536;
+    constexpr int smallestRead = 65536;
+    constexpr int largestRead = 8 << 20;
     constexpr int fileBufferSize = 16384;
     constexpr juce::uint32 reportIntervalMs = 51;
 
@@ -21,6 +22,21 @@ namespace
     }
 
     const juce::String cancelled { "Cancelled." };
+
+    // The framework's network stream returns only once a read is filled, and
+    // moves what it holds in memory on every read. Small reads keep progress
+    // and the stop request lively on a slow line; large ones keep a fast line
+    // fast. The size doubles while reads fill quickly and halves when they drag.
+    int nextReadSize (int size, int count, juce::uint32 tookMs)
+    {
+        if (count == size && tookMs < reportIntervalMs)
+            return juce::jmin (size * 2, largestRead);
+
+        if (tookMs > 2 * reportIntervalMs)
+            return juce::jmax (size / 2, smallestRead);
+
+        return size;
+    }
 }
 
 InstallJob::InstallJob (Product productToInstall, bool placeApp, ProgressCallback progress, FinishCallback finished,
@@ -165,7 +181,8 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
         return fail ("Couldn't save the download: " + file.getStatus().getErrorMessage());
 
     Sha256 fingerprint;
-    juce::HeapBlock<char> buffer (copyBufferSize);
+    juce::HeapBlock<char> buffer (largestRead);
+    auto readSize = smallestRead;
     juce::int64 received = 0;
     auto lastReport = juce::Time::getMillisecondCounter();
 
@@ -174,18 +191,19 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
         if (threadShouldExit())
             return fail (cancelled);
 
-        const auto count = stream.read (buffer, copyBufferSize);
+        const auto readStart = juce::Time::getMillisecondCounter();
+        const auto count = stream.read (buffer, readSize);
+        readSize = nextReadSize (readSize, count, juce::Time::getMillisecondCounter() - readStart);
 
         if (count < 0)
             return fail ("The download was interrupted.");
 
+        // A download cut short ends like a complete one; the fingerprint then
+        // tells them apart.
         if (count == 0)
         {
             if (threadShouldExit())
                 return fail (cancelled);
-
-            if (stream.isError())
-                return fail ("The download was interrupted.");
 
             break;
         }

@@ -245,26 +245,18 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
 
 TEST (install, downloadFailuresChangeNothing)
 {
-    using Fault = PackageServer::Fault;
-    const auto keep = [] (Product&) {};
-    const juce::String fingerprint ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
-
     const struct
     {
         const char* name;
-        Fault fault;
         std::function<void (Product&)> change;
         juce::String expected;
     } cases[] {
-        { "no download", Fault::none, [] (Product& p) { p.downloadUrl = {}; }, "This product has no download yet." },
-        { "no fingerprint", Fault::none, [] (Product& p) { p.sha256 = {}; }, "This product has no download yet." },
-        { "nobody listening", Fault::none, [] (Product& p) { p.downloadUrl = "http://127.0.0.1:1/files/p.zip"; },
+        { "no download", [] (Product& p) { p.downloadUrl = {}; }, "This product has no download yet." },
+        { "no fingerprint", [] (Product& p) { p.sha256 = {}; }, "This product has no download yet." },
+        { "nobody listening", [] (Product& p) { p.downloadUrl = "http://127.0.0.1:1/files/p.zip"; },
           "Couldn't reach the download server. Check your internet connection." },
-        { "404", Fault::notFound, keep, "The download server refused (error 404)." },
-        { "502", Fault::badGateway, keep, "The download server refused (error 502)." },
-        { "cut short", Fault::cutShort, keep, "The download was interrupted." },
-        { "one byte differs", Fault::none, [] (Product& p) { p.sha256 = p.sha256.replaceSection (0, 1, p.sha256[0] == 'a' ? "b" : "a"); },
-          fingerprint },
+        { "one byte differs", [] (Product& p) { p.sha256 = p.sha256.replaceSection (0, 1, p.sha256[0] == 'a' ? "b" : "a"); },
+          "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed." },
     };
 
     for (const auto& c : cases)
@@ -273,7 +265,6 @@ TEST (install, downloadFailuresChangeNothing)
         Bench setup;
         setup.install ("1.0");
         setup.offer (setup.makePackage ("2.0"), "2.0");
-        setup.server.setFault (c.fault);
         c.change (setup.product);
 
         const auto outcome = setup.runJob();

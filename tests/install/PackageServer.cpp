@@ -38,21 +38,11 @@ struct PackageServer::Impl
             return;
         }
 
-        if (currentFault == Fault::badGateway)
-        {
-            response.status = 502;
-            response.set_content ("<html>bad gateway</html>", "text/html");
-            return;
-        }
-
         const auto size = static_cast<size_t> (juce::File (path).getSize());
         auto file = std::make_shared<juce::FileInputStream> (juce::File (path));
 
         const auto provide = [this, file, currentFault, size] (size_t offset, httplib::DataSink& sink)
         {
-            if (currentFault == Fault::cutShort && offset >= size / 2)
-                return false;
-
             if (currentFault == Fault::stall && offset >= 65536)
             {
                 while (! stopping)
@@ -64,10 +54,7 @@ struct PackageServer::Impl
             if (currentFault == Fault::slow)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
-            auto chunk = currentFault == Fault::slow ? size_t { 16384 } : size_t { 1 << 20 };
-
-            if (currentFault == Fault::cutShort)
-                chunk = std::min (chunk, size / 2 - offset);
+            const auto chunk = currentFault == Fault::slow ? size_t { 16384 } : size_t { 1 << 20 };
             std::vector<char> buffer (chunk);
             const auto count = file->read (buffer.data(), static_cast<int> (chunk));
 

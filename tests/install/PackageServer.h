@@ -14,8 +14,6 @@ public:
     {
         none,
         notFound,      // 404
-        badGateway,    // 502
-        cutShort,      // announces the whole length, sends half, hangs up
         noLength,      // sends the body without a Content-Length
         slow,          // 16 KiB every 10 ms
         stall          // sends 64 KiB, then nothing until the server stops

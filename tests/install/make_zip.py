@@ -11,11 +11,11 @@ import struct
 import sys
 import zipfile
 
-out, specs = sys.argv[1], sys.argv[2:]
+out, words = sys.argv[1], sys.argv[2:]
 claims = {}
 
 with zipfile.ZipFile(out, "w") as archive:
-    for kind, name, value in zip(specs[0::3], specs[1::3], specs[2::3]):
+    for kind, name, value in zip(words[0::3], words[1::3], words[2::3]):
         info = zipfile.ZipInfo(name)
         info.create_system = 3
         if kind == "link":

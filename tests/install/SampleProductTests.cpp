@@ -1,0 +1,182 @@
+#include "catalog/CatalogFetch.h"
+#include "install/BundleVersion.h"
+#include "install/InstallJob.h"
+#include "install/Locations.h"
+#include "install/MessagePump.h"
+#include "install/ProductActions.h"
+#include "platform/Platform.h"
+#include "support/ReferenceServer.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+// The sample shop of the reference server, installed, updated and removed
+// as the application does it.
+namespace
+{
+    struct Finished
+    {
+        bool ok = false;
+        juce::String message;
+    };
+
+    Finished install (const Product& product, bool withApp = true)
+    {
+        auto result = std::make_shared<std::optional<Finished>>();
+        InstallJob job (product, withApp, [] (const juce::String&, double) {},
+                        [result] (bool ok, const juce::String& message) { *result = Finished { ok, message }; });
+        job.startThread();
+        pumpMessagesUntil ([result] { return result->has_value(); });
+        return result->value_or (Finished { false, "(no outcome)" });
+    }
+
+    juce::String sha256Of (const juce::File& file)
+    {
+        juce::ChildProcess tool;
+        tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
+        return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+    }
+
+    Product productWithId (const juce::Array<Product>& products, const juce::String& id)
+    {
+        for (const auto& product : products)
+            if (product.id == id)
+                return product;
+
+        return {};
+    }
+
+    bool isExecutable (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & S_IXUSR) != 0;
+    }
+
+    void expectInstalled (const Product& product)
+    {
+        for (const auto& bundle : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
+        {
+            SCOPED_TRACE (bundle.getFullPathName());
+            EXPECT_EQ (readBundleVersion (bundle), product.version);
+            EXPECT_TRUE (isExecutable (bundle.getChildFile ("Contents/MacOS/" + product.bundleName)));
+            EXPECT_EQ (bundle.getChildFile ("Contents/Resources/current").getLinkedTarget(), bundle.getChildFile ("Contents/MacOS"));
+        }
+    }
+
+    struct Shop
+    {
+        SandboxHome sandbox;
+        ReferenceServer server;
+        juce::Array<Product> products;
+
+        Shop()
+        {
+            server.pointClientHere();
+            products = fetchCatalog ("public").products;
+        }
+    };
+}
+
+TEST (install, everySampleProductInstallsUpdatesAndUninstalls)
+{
+    Shop shop;
+    ASSERT_EQ (shop.products.size(), 3);
+
+    // Glass Organ is installed at 2.0.0 first, then updated.
+    auto organ = productWithId (shop.products, "glass-organ");
+    auto before = organ;
+    before.version = "2.0.0";
+    before.downloadUrl = organ.downloadUrl.replace ("GlassOrgan-2.1.0.zip", "GlassOrgan-2.0.0.zip");
+    before.sha256 = sha256Of (shop.server.packageFile ("GlassOrgan-2.0.0.zip"));
+    ASSERT_TRUE (install (before).ok);
+    expectInstalled (before);
+
+    // Ember Drive was once called EmberDrive.
+    const auto formerDrive = Platform::libraryFolder().getChildFile ("Audio/Plug-Ins/VST3/EmberDrive.vst3");
+    makeBundle (formerDrive, "2.0");
+
+    for (const auto& product : shop.products)
+    {
+        SCOPED_TRACE (product.name);
+        const auto outcome = install (product);
+        EXPECT_TRUE (outcome.ok);
+        EXPECT_EQ (outcome.message, "Installed version " + product.version + ". Rescan plug-ins in your DAW if it's open.");
+        expectInstalled (product);
+    }
+
+    const auto trash = shop.sandbox.home().getChildFile (".local/share/Trash/files");
+    EXPECT_FALSE (formerDrive.exists());
+    EXPECT_EQ (readBundleVersion (trash.getChildFile ("EmberDrive.vst3")), "2.0");
+
+    for (const auto& product : shop.products)
+    {
+        SCOPED_TRACE (product.name);
+        EXPECT_EQ (ProductActions::uninstall (product).text, "Uninstalled (moved to the Trash).");
+
+        for (const auto& bundle : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
+        {
+            EXPECT_FALSE (bundle.exists());
+            EXPECT_EQ (readBundleVersion (trash.getChildFile (bundle.getFileName())), product.version);
+        }
+    }
+
+    EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-glass-organ").exists());
+}
+
+TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)
+{
+    Shop shop;
+    const auto delay = productWithId (shop.products, "tidal-delay");
+    ASSERT_TRUE (install (delay).ok);
+
+    const struct { const char* fault; juce::String file, expected; } cases[] {
+        { "html-status", {}, "The download server refused (error 502)." },
+        { "", "NoSuchFile.zip", "The download server refused (error 404)." },
+        { "cut-download", {}, "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expected);
+        ASSERT_TRUE (shop.server.setFault (c.fault));
+        auto product = delay;
+
+        if (c.file.isNotEmpty())
+            product.downloadUrl = product.downloadUrl.upToLastOccurrenceOf ("/", true, false) + c.file;
+
+        const auto outcome = install (product);
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, c.expected);
+        expectInstalled (delay);
+        EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-tidal-delay").exists());
+    }
+}
+
+TEST (install, aSlowDownloadStopsAtOnceWhenTheJobGoes)
+{
+    Shop shop;
+    ASSERT_TRUE (shop.server.setFault ("slow-download"));
+    const auto organ = productWithId (shop.products, "glass-organ");
+
+    auto result = std::make_shared<std::optional<Finished>>();
+    auto progress = std::make_shared<double> (-1.0);
+    auto job = std::make_unique<InstallJob> (organ, true,
+                                             [progress] (const juce::String& text, double fraction) { if (text == "Downloading...") *progress = fraction; },
+                                             [result] (bool ok, const juce::String& message) { *result = Finished { ok, message }; });
+    job->startThread();
+    pumpMessagesUntil ([progress] { return *progress > 0.0; });
+    EXPECT_LT (*progress, 1.0);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    job.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+
+    pumpMessagesUntil ([result] { return result->has_value(); });
+    ASSERT_TRUE (result->has_value());
+    EXPECT_EQ ((*result)->message, "Cancelled.");
+    EXPECT_FALSE (Locations::au (organ).exists());
+    EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-glass-organ").exists());
+}
