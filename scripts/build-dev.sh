@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=$1 data=$2 port=$3
+build=$(realpath -m "$1") data=$(realpath -m "$2") port=$3
 shift 3
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
@@ -27,6 +27,7 @@ if [ ! -s "$data/catalog.pub" ]; then
     done
     kill "$keygen" 2>/dev/null || true
     wait "$keygen" 2>/dev/null || true
+    [ -s "$data/catalog.pub" ] || { echo "The reference server made no catalog key:"; cat "$build.keygen.log"; exit 1; }
 fi
 
 echo "== Building Quenlor Plugins for http://127.0.0.1:$port ($build; the first build takes a few minutes)"

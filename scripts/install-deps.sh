@@ -11,7 +11,8 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev
     libssl-dev openssl libgtest-dev googletest libcpp-httplib-dev nlohmann-json3-dev
     zip unzip curl python3 xdg-utils
-    xvfb xauth openbox xdotool x11-apps imagemagick
+    xvfb xauth openbox xdotool x11-apps x11-utils imagemagick tesseract-ocr
+    chromium
     clang libclang-rt-14-dev
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: once in a normal build
-# and once with AddressSanitizer and UndefinedBehaviorSanitizer.
+# and once with AddressSanitizer and UndefinedBehaviorSanitizer; then the
+# end-to-end tests against the real application and reference server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -30,3 +31,6 @@ cmake -S . -B build/tests-tsan -G Ninja -DQUENLOR_SANITIZE=thread -DCMAKE_BUILD_
 cmake --build build/tests-tsan -j"$jobs" --target install_tests
 echo "== Testing (build/tests-tsan, install tests)"
 (cd build/tests-tsan && "$root/scripts/with-display.sh" ctest --output-on-failure -j"$jobs" -R '^install\.')
+
+echo "== End-to-end tests (the real application against the reference server)"
+tests/e2e/run-all.sh

@@ -8,7 +8,7 @@ if [ -z "${QUENLOR_DISPLAY_READY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1600x1200x24" "$0" "$@"
 fi
 
-openbox >/dev/null 2>&1 &
+openbox --config-file "$(cd "$(dirname "$0")" && pwd)/test-display-openbox.xml" >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null || true' EXIT
 sleep 0.5

@@ -3,7 +3,7 @@
 #include "app/DataFolder.h"
 #include "app/StoredSession.h"
 #include "server/ServerSettings.h"
-#include "support/ReferenceServer.h"
+#include "support/ReferenceServerTest.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -53,21 +53,9 @@ namespace
         EVP_PKEY* key;
     };
 
-    class catalogFetch : public ::testing::Test
+    class catalogFetch : public ReferenceServerTest
     {
     protected:
-        static void SetUpTestSuite()     { reference = new ReferenceServer(); }
-        static void TearDownTestSuite()  { delete reference; reference = nullptr; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (reference->isRunning());
-            ASSERT_TRUE (reference->setFault (""));
-            reference->pointClientHere();
-        }
-
-        void TearDown() override          { reference->setFault (""); }
-
         /** Serves a catalog signed with the test key, and makes the client trust that key. */
         CatalogResult fetchSigned (const juce::String& catalog, std::function<juce::String (juce::String)> alterSignature = {})
         {
@@ -81,12 +69,9 @@ namespace
             return fetchCatalog ("public");
         }
 
-        static ReferenceServer* reference;
         SandboxHome sandbox;
         TestSigner signer;
     };
-
-    ReferenceServer* catalogFetch::reference = nullptr;
 
     juce::String sha256Of (const juce::File& file)
     {

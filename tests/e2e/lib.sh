@@ -56,8 +56,10 @@ start_app() {
     done
     [ -n "$window" ] || fail "the window did not open"
     sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    window_x=$X window_y=$Y
+    # xwininfo, not xdotool: under a reparenting window manager xdotool adds
+    # the frame's offset a second time.
+    window_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+    window_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
 }
 
 # Clicks at a point given in the main component's coordinates.
@@ -66,18 +68,121 @@ click_at() {  # x y
     sleep 0.3
 }
 
-# Keeps a screenshot of the whole screen as test output.
+# Keeps a screenshot of the whole screen as test output; the checks below
+# read the latest one.
+last_shot=""
 shot() {  # name
     mkdir -p "$QUENLOR_E2E_SHOTS"
-    import -window root "$QUENLOR_E2E_SHOTS/$test_name-$1.png" 2>/dev/null || true
+    last_shot="$QUENLOR_E2E_SHOTS/$test_name-$1.png"
+    import -window root "$last_shot" 2>/dev/null || true
 }
 
 # Waits until a command succeeds, for up to the given number of seconds.
 wait_until() {  # seconds command...
-    local limit=$1; shift
-    for _ in $(seq 1 $((limit * 10))); do
-        "$@" && return 0
+    local deadline=$((SECONDS + $1)); shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
         sleep 0.1
     done
+}
+
+# Counts the pixels of the latest screenshot, in a rectangle given in the main
+# component's coordinates, whose colour is within a tolerance (per channel) of
+# the given one.
+count_colour() {  # x y w h RRGGBB [tolerance]
+    convert "$last_shot" -crop "$3x$4+$((window_x + $1))+$((window_y + $2))" +repage -depth 8 txt:- |
+        awk -F'[(),]' -v r=$((16#${5:0:2})) -v g=$((16#${5:2:2})) -v b=$((16#${5:4:2})) -v t="${6:-12}" '
+            function near(a, b) { return a - b <= t && b - a <= t }
+            !/^#/ && near($3, r) && near($4, g) && near($5, b) { n++ }
+            END { print n + 0 }'
+}
+
+# True when a rectangle of the latest screenshot has at least N pixels of a colour.
+has_colour() {  # x y w h RRGGBB [at least, default 1]
+    [ "$(count_colour "$1" "$2" "$3" "$4" "$5")" -ge "${6:-1}" ]
+}
+
+# Takes screenshots until a rectangle shows a colour, for up to SECONDS.
+wait_for_colour() {  # seconds name x y w h RRGGBB [at least]
+    local limit=$1 name=$2; shift 2
+    for _ in $(seq 1 $((limit * 4))); do
+        shot "$name"
+        has_colour "$@" && return 0
+        sleep 0.25
+    done
     return 1
+}
+
+# The text in a rectangle of the latest screenshot, read by OCR and reduced to
+# lower-case letters and digits so that spacing and punctuation don't matter.
+read_text() {  # x y w h
+    command -v tesseract > /dev/null || fail "tesseract is needed to read the window (apt-get install tesseract-ocr)"
+    convert "$last_shot" -crop "$3x$4+$((window_x + $1))+$((window_y + $2))" +repage \
+        -colorspace Gray -negate -resize 300% "$sandbox/ocr.png"
+    tesseract "$sandbox/ocr.png" - --psm 6 2>/dev/null | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]'
+}
+
+# Fails unless a rectangle of the latest screenshot shows the given text.
+expect_text() {  # x y w h text
+    local seen wanted
+    seen=$(read_text "$1" "$2" "$3" "$4")
+    wanted=$(printf '%s' "$5" | tr -cd '[:alnum:]' | tr '[:upper:]' '[:lower:]')
+    [[ "$seen" == *"$wanted"* ]] || fail "expected \"$5\" at ($1, $2, $3, $4), read \"$seen\""
+}
+
+# Where the application places a product's bundles.
+au_folder="$HOME/Library/Audio/Plug-Ins/Components"
+vst3_folder="$HOME/Library/Audio/Plug-Ins/VST3"
+app_folder="$HOME/Applications"
+
+# Places a package of the server's shop as an earlier install would have:
+# its bundles in the plug-in and application folders.
+place_package() {  # file name in the shop, e.g. GlassOrgan-2.0.0.zip
+    local unpacked="$sandbox/unpacked-$1"
+    unzip -q "$QUENLOR_E2E_DATA/products/files/$1" -d "$unpacked"
+    mkdir -p "$au_folder" "$vst3_folder" "$app_folder"
+    mv "$unpacked"/*.component "$au_folder/"
+    mv "$unpacked"/*.vst3 "$vst3_folder/"
+    mv "$unpacked"/*.app "$app_folder/"
+}
+
+bundle_version() {  # bundle
+    sed -n '/CFBundleShortVersionString/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' "$1/Contents/Info.plist" 2>/dev/null
+}
+
+# Fails unless a sample bundle of the given version is in place whole: its
+# executable still executable and its symbolic link still a link.
+expect_bundle() {  # bundle version
+    local name
+    name=$(basename "$1"); name=${name%.*}
+    [ -d "$1" ] || fail "$1 is missing"
+    [ "$(bundle_version "$1")" = "$2" ] || fail "$1 is version '$(bundle_version "$1")', not $2"
+    [ -x "$1/Contents/MacOS/$name" ] || fail "$1 lost its executable bit"
+    [ "$(readlink "$1/Contents/Resources/current")" = "../MacOS" ] || fail "$1 lost its symbolic link"
+}
+
+# Waits for a message box whose title matches a pattern; sets box.
+box=""
+find_box() {  # title-pattern
+    for _ in $(seq 1 100); do
+        box=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$box" ] && { sleep 0.5; return 0; }
+        sleep 0.1
+    done
+    fail "no message box \"$1\""
+}
+
+# Clicks the first or second button of the box found last; the look lays
+# them out side by side, centred, near the bottom of the box.
+answer_box() {  # first|second
+    local offset=-24
+    [ "$1" = second ] && offset=24
+    local geometry x y width height
+    geometry=$(xwininfo -id "$box")
+    x=$(awk '/Absolute upper-left X/ { print $4 }' <<< "$geometry")
+    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<< "$geometry")
+    width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
+    height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
+    xdotool mousemove $((x + width / 2 + offset)) $((y + height * 95 / 100 - 14)) sleep 0.2 click 1
+    sleep 0.5
 }

@@ -2,33 +2,18 @@
 #include "app/StoredSession.h"
 #include "server/AccountCalls.h"
 #include "server/ServerSettings.h"
-#include "support/ReferenceServer.h"
+#include "support/ReferenceServerTest.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class account : public ::testing::Test
+    class account : public ReferenceServerTest
     {
     protected:
-        static void SetUpTestSuite()     { reference = new ReferenceServer(); }
-        static void TearDownTestSuite()  { delete reference; reference = nullptr; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (reference->isRunning());
-            reference->setFault ("");
-            reference->pointClientHere();
-        }
-
-        void TearDown() override { reference->setFault (""); }
-
         SandboxHome sandbox;
-        static ReferenceServer* reference;
     };
-
-    ReferenceServer* account::reference = nullptr;
 }
 
 TEST_F (account, validSessionGivesTheEmail)

@@ -1,6 +1,6 @@
 #include "server/BrowserLogin.h"
 #include "server/ServerSettings.h"
-#include "support/ReferenceServer.h"
+#include "support/ReferenceServerTest.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,9 @@ using namespace std::chrono_literals;
 
 namespace
 {
-    class login : public ::testing::Test
+    class login : public ReferenceServerTest
     {
     protected:
-        static void SetUpTestSuite()     { reference = new ReferenceServer(); }
-        static void TearDownTestSuite()  { delete reference; reference = nullptr; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (reference->isRunning());
-            reference->setFault ("");
-            reference->pointClientHere();
-        }
-
-        void TearDown() override { reference->setFault (""); }
-
         struct Outcome
         {
             juce::StringArray codesShown;
@@ -55,11 +43,7 @@ namespace
             runBrowserLogin (cancel, steps, 5ms, maxPolls);
             return outcome;
         }
-
-        static ReferenceServer* reference;
     };
-
-    ReferenceServer* login::reference = nullptr;
 }
 
 TEST_F (login, completedLoginHandsOverTheSession)

@@ -1,34 +1,13 @@
 #include "server/ServerCall.h"
 #include "server/ServerSettings.h"
-#include "support/ReferenceServer.h"
+#include "support/ReferenceServerTest.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
     // Named after the folder; one server process serves the whole suite.
-    class server : public ::testing::Test
-    {
-    protected:
-        static void SetUpTestSuite()     { reference = new ReferenceServer(); }
-        static void TearDownTestSuite()  { delete reference; reference = nullptr; }
-
-        void SetUp() override
-        {
-            ASSERT_TRUE (reference->isRunning());
-            ASSERT_TRUE (reference->setFault (""));
-            reference->pointClientHere();
-        }
-
-        void TearDown() override
-        {
-            reference->setFault ("");
-        }
-
-        static ReferenceServer* reference;
-    };
-
-    ReferenceServer* server::reference = nullptr;
+    class server : public ReferenceServerTest {};
 
     struct FailureCase
     {

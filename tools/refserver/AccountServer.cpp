@@ -245,9 +245,10 @@ void AccountServer::addCatalogAndFiles()
         const auto fault = faults.get().name;
         const auto cut = fault == "cut-download";
         const auto slow = fault == "slow-download";
+        const auto tampered = fault == "tampered-download";
 
         response.set_content_provider (static_cast<std::size_t> (size), "application/zip",
-            [stream, size, cut, slow] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
+            [stream, size, cut, slow, tampered] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
             {
                 if (cut && offset >= size / 2)
                     return false;
@@ -259,6 +260,11 @@ void AccountServer::addCatalogAndFiles()
                 stream->seekg (static_cast<std::streamoff> (offset));
                 stream->read (buffer.data(), static_cast<std::streamsize> (buffer.size()));
                 const auto got = static_cast<std::size_t> (stream->gcount());
+
+                // One flipped bit in the middle: same size, different fingerprint.
+                if (const auto middle = static_cast<std::size_t> (size) / 2; tampered && middle >= offset && middle < offset + got)
+                    buffer[middle - offset] ^= 0x01;
+
                 return got > 0 && sink.write (buffer.data(), got);
             });
     });

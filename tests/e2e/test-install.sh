@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# A first install from the shop, as a user clicks it: progress while the
+# package downloads, the bundles in place whole, and the row then up to date
+# with the success note. A second product installed with the tick box cleared
+# gets its plug-ins but no standalone app.
+source "$(dirname "$0")/lib.sh"
+
+start_server
+server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+start_app
+
+# Logged out, the list starts under the status strip at y 144. Rows of
+# products that are not installed are 148 high and 12 apart; their Install
+# button is the rightmost, 96 wide, 29 below the row's top.
+row1=144 row2=304
+wait_for_colour 10 shop 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
+has_colour 134 $((row1 + 71)) 40 22 8a909c 8 || fail "Glass Organ is not shown as not installed"
+
+click_at 670 $((row1 + 45))
+
+# While busy, the row shows its status text over the progress track where
+# the buttons were. Screenshots are taken until the bundles are in place;
+# one of them must show "Downloading..." with an amber bar.
+seen_download=""
+for step in $(seq 1 100); do
+    shot "busy-$step"
+    if [ -z "$seen_download" ] && has_colour 488 $((row1 + 55)) 230 4 f2a93b 4 \
+        && [[ "$(read_text 488 $((row1 + 29)) 230 20)" == *downloading* ]]; then
+        seen_download=$step
+        mv "$last_shot" "$QUENLOR_E2E_SHOTS/$test_name-downloading.png"
+    else
+        rm -f "$last_shot"
+    fi
+    [ -d "$app_folder/Glass Organ.app" ] && break
+    sleep 0.1
+done
+[ -n "$seen_download" ] || fail "no screenshot showed the download's progress"
+
+xdotool mousemove 0 0
+
+# The rebuilt row: "Up to date" (green pill) and the green success note.
+wait_for_colour 10 installed 44 $((row1 + 125)) 4 4 7fc793 8 || fail "no success note under Glass Organ"
+has_colour 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
+expect_text 132 $((row1 + 71)) 120 22 "Up to date"
+expect_text 56 $((row1 + 107)) 652 40 "Installed version 2.1.0. Rescan plug-ins in your DAW if it's open."
+has_colour 622 $((row1 + 29)) 96 32 f2a93b 50 && fail "Glass Organ still offers Install"
+
+expect_bundle "$au_folder/Glass Organ.component" 2.1.0
+expect_bundle "$vst3_folder/Glass Organ.vst3" 2.1.0
+expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+
+# Tidal Delay, with "Also install standalone app" cleared. The row shows its
+# release notes, and the tick box sits at the right of the lower section,
+# 115 below the row's top.
+server_post /test/fault '{"fault":""}' > /dev/null
+click_at 530 $((row2 + 127))
+shot "tick-box-cleared"
+click_at 670 $((row2 + 45))
+
+wait_until 20 test -d "$vst3_folder/Tidal Delay.vst3" || fail "Tidal Delay was not installed"
+wait_for_colour 10 plug-ins-only 44 $((row2 + 125)) 4 4 7fc793 8 || fail "no success note under Tidal Delay"
+expect_text 56 $((row2 + 107)) 652 40 "Installed version 1.4.2."
+expect_bundle "$au_folder/Tidal Delay.component" 1.4.2
+expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
+[ -e "$app_folder/Tidal Delay.app" ] && fail "the standalone app was installed although the tick box was cleared"
+
+echo "PASS ($test_name)"
