@@ -1,13 +1,14 @@
 // Times the install job against the plain pipeline curl + sha256sum + unzip on
-// a 1 GiB package of incompressible data served on loopback, and prints both
-// medians, their ratio and the job's peak resident memory.
+// a 1 GiB package of incompressible data served by the reference server on
+// loopback, and prints both medians, their ratio and the job's peak resident
+// memory.
 //
 //   install_benchmark [runs]
 
 #include "install/InstallJob.h"
 #include "install/Locations.h"
-#include "install/PackageServer.h"
 #include "platform/Platform.h"
+#include "support/ReferenceServer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -52,14 +53,13 @@ namespace
         }
     }
 
-    juce::File makePackage (const juce::File& folder)
+    juce::File makePackage (const juce::File& folder, const juce::File& zip)
     {
         const auto content = folder.getChildFile ("content");
         writeNoise (content.getChildFile ("MySynth.vst3/Contents/Resources/samples.bin"));
         content.getChildFile ("MySynth.component/Contents").createDirectory();
         content.getChildFile ("MySynth.app/Contents").createDirectory();
 
-        const auto zip = folder.getChildFile ("MySynth.zip");
         const auto error = runTool ({ "/bin/sh", "-c", "cd \"$1\" && zip -0 -qry \"$2\" .", "sh",
                                       content.getFullPathName(), zip.getFullPathName() });
         content.deleteRecursively();
@@ -172,31 +172,34 @@ int main (int argc, char** argv)
     unsetenv ("XDG_CACHE_HOME");
     unsetenv ("XDG_DATA_HOME");
 
+    ReferenceServer server;
+
+    if (! server.isRunning())
+    {
+        std::cerr << "The reference server didn't start." << std::endl;
+        return 1;
+    }
+
     std::cout << "Building a 1 GiB package..." << std::endl;
-    const auto package = makePackage (home.getChildFile ("bench"));
+    const auto package = makePackage (home.getChildFile ("bench"), server.packageFile ("MySynth-bench.zip"));
 
     Product product;
     product.id = "mysynth";
     product.name = "My Synth";
     product.bundleName = "MySynth";
     product.version = "1.0";
+    product.downloadUrl = server.url() + "/v1/files/MySynth-bench.zip";
     product.sha256 = sha256Of (package);
     product.size = package.getSize();
 
     std::vector<double> jobTimes, pipelineTimes;
-    double residentBeforeJobs = 0.0;
+    const auto residentBeforeJobs = peakResidentMiB();
 
+    for (int run = 0; run < runs; ++run)
     {
-        PackageServer server;
-        product.downloadUrl = server.serve (package);
-        residentBeforeJobs = peakResidentMiB();
-
-        for (int run = 0; run < runs; ++run)
-        {
-            pipelineTimes.push_back (timePipeline (product.downloadUrl, home.getChildFile ("bench")));
-            jobTimes.push_back (timeJob (product));
-            std::cout << "run " << run + 1 << ": pipeline " << pipelineTimes.back() << " s, job " << jobTimes.back() << " s" << std::endl;
-        }
+        pipelineTimes.push_back (timePipeline (product.downloadUrl, home.getChildFile ("bench")));
+        jobTimes.push_back (timeJob (product));
+        std::cout << "run " << run + 1 << ": pipeline " << pipelineTimes.back() << " s, job " << jobTimes.back() << " s" << std::endl;
     }
 
     const auto job = median (jobTimes), pipeline = median (pipelineTimes);
@@ -205,7 +208,7 @@ int main (int argc, char** argv)
               << "median install job: " << job << " s\n"
               << "job / pipeline: " << job / pipeline << " (target at most 1 / 0.9 = 1.11)\n"
               << "peak resident memory: " << peakResidentMiB() << " MiB (" << residentBeforeJobs
-              << " MiB before the first job; the loopback server runs in this process)" << std::endl;
+              << " MiB before the first job)" << std::endl;
 
     home.deleteRecursively();
     return 0;
