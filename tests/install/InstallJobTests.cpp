@@ -1,7 +1,7 @@
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/BundleVersion.h"
-#include "install/MessagePump.h"
+#include "support/MessagePump.h"
 #include "install/PackageServer.h"
 #include "platform/Platform.h"
 #include "support/Sandbox.h"

@@ -2,7 +2,7 @@
 #include "install/BundleVersion.h"
 #include "install/InstallJob.h"
 #include "install/Locations.h"
-#include "install/MessagePump.h"
+#include "support/MessagePump.h"
 #include "install/ProductActions.h"
 #include "platform/Platform.h"
 #include "support/ReferenceServer.h"

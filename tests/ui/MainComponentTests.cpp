@@ -1,4 +1,5 @@
 #include "server/ServerSettings.h"
+#include "support/MessagePump.h"
 #include "support/Sandbox.h"
 #include "support/Snapshot.h"
 #include "ui/Probes.h"
@@ -29,9 +30,7 @@ namespace
         // so that it can't replace a catalog a test delivers.
         static void settle (MainComponent& component)
         {
-            for (int i = 0; i < 200 && MainComponentProbe::catalogLoading (component); ++i)
-                pump (10);
-
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::catalogLoading (component); });
             ASSERT_FALSE (MainComponentProbe::catalogLoading (component));
         }
 
