@@ -4,25 +4,27 @@ namespace
 {
     // Counts brackets outside string literals; the parser itself rejects
     // anything else that is malformed, so this only has to be conservative.
+    // The framework's parser also takes strings in single quotes, so a
+    // string ends only at the quote that opened it.
     bool nestsTooDeeply (const juce::String& text)
     {
         int depth = 0;
-        bool inString = false;
+        juce::juce_wchar openQuote = 0;
         bool escaped = false;
 
         for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
         {
             const auto c = *p;
 
-            if (inString)
+            if (openQuote != 0)
             {
-                if (escaped)         escaped = false;
-                else if (c == '\\')  escaped = true;
-                else if (c == '"')   inString = false;
+                if (escaped)              escaped = false;
+                else if (c == '\\')       escaped = true;
+                else if (c == openQuote)  openQuote = 0;
             }
-            else if (c == '"')
+            else if (c == '"' || c == '\'')
             {
-                inString = true;
+                openQuote = c;
             }
             else if (c == '[' || c == '{')
             {

@@ -1,0 +1,37 @@
+#include "server/ReplyText.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String repeated (const char* text, int times)
+    {
+        return juce::String::repeatedString (text, times);
+    }
+}
+
+TEST (server, RepliesNestedTooDeeplyAreRefusedBeforeParsing)
+{
+    const auto deep = repeated ("[", 100000) + repeated ("]", 100000);
+    const auto justDeepEnough = repeated ("[", ReplyText::maxDepth) + repeated ("]", ReplyText::maxDepth);
+
+    const struct { const char* name; juce::String text; bool parses; } cases[] {
+        { "deep arrays", deep, false },
+        { "deep objects", repeated ("{\"a\":", 100000) + "1" + repeated ("}", 100000), false },
+        { "at the limit", justDeepEnough, true },
+        { "brackets inside a string", "[\"" + repeated ("[", 1000) + "\"]", true },
+        { "brackets inside a single-quoted string", "['" + repeated ("{", 1000) + "']", true },
+        { "escaped quote inside a string", "[\"\\\"" + repeated ("[", 1000) + "\"]", true },
+        // A double quote inside a single-quoted string must not hide the
+        // nesting that follows; the parser would run out of stack on it.
+        { "deep arrays behind a quote in a single-quoted string", "['\"'," + deep + "]", false },
+        { "deep arrays behind a single quote in a string", "[\"'\"," + deep + "]", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::var parsed;
+        EXPECT_EQ (ReplyText::parseJson (c.text, parsed).wasOk(), c.parses);
+    }
+}
