@@ -285,6 +285,12 @@ namespace
 
 juce::Result checkArchive (const juce::File& archive)
 {
+    juce::int64 declaredTotal = 0;
+    return checkArchive (archive, declaredTotal);
+}
+
+juce::Result checkArchive (const juce::File& archive, juce::int64& declaredTotal)
+{
     const auto damaged = juce::Result::fail ("the archive is damaged.");
     juce::FileInputStream in (archive);
     const auto archiveSize = archive.getSize();
@@ -313,6 +319,8 @@ juce::Result checkArchive (const juce::File& archive)
             entries.push_back (entry);
         }
     }
+
+    declaredTotal = total;
 
     if (total > oneGiB && total / largestSizeRatio > archiveSize)
         return juce::Result::fail ("it would unpack to " + juce::File::descriptionOfSizeInBytes (total)

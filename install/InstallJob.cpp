@@ -3,6 +3,7 @@
 #include "install/Locations.h"
 #include "install/PlainName.h"
 #include "install/Sha256.h"
+#include "install/SizeWatcher.h"
 #include "install/StopWatcher.h"
 #include "platform/Platform.h"
 
@@ -14,6 +15,9 @@ namespace
     constexpr int copyBufferSize = 65536;
     constexpr int fileBufferSize = 16384;
     constexpr juce::uint32 reportIntervalMs = 51;
+
+    // Room above an archive's declared total before its unpack is stopped.
+    constexpr juce::int64 unpackSlackBytes = 1024 * 1024;
 
     juce::Result fail (const juce::String& message)
     {
@@ -215,13 +219,15 @@ juce::Result InstallJob::unpack()
 {
     report ("Unpacking...", -1.0);
 
-    if (const auto check = checkArchive (package()); check.failed())
+    juce::int64 declaredTotal = 0;
+
+    if (const auto check = checkArchive (package(), declaredTotal); check.failed())
         return fail ("Couldn't unpack the download: " + check.getErrorMessage());
 
-    return runUnpacker (workFolder.getChildFile ("unpacked"));
+    return runUnpacker (workFolder.getChildFile ("unpacked"), declaredTotal + unpackSlackBytes);
 }
 
-juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
+juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit)
 {
     juce::ChildProcess unpacker;
 
@@ -230,10 +236,13 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
         return fail ("Couldn't start the unpacker.");
 
     juce::String output;
+    auto tooBig = false;
 
     {
         const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
+        SizeWatcher sizeWatcher (unpackFolder, sizeLimit, [&unpacker] { unpacker.kill(); });
         output = unpacker.readAllProcessOutput();
+        tooBig = sizeWatcher.passed() || sizeWatcher.passedNow();
     }
 
     // The exit code is only known once the process has been seen to end:
@@ -242,6 +251,9 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
 
     if (threadShouldExit())
         return fail (cancelled);
+
+    if (tooBig)
+        return fail ("Couldn't unpack the download: it unpacks to more than it says it holds.");
 
     if (unpacker.getExitCode() != 0)
         return fail ("Couldn't unpack the download: " + output.trim());
