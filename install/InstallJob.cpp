@@ -1,5 +1,6 @@
 #include "install/InstallJob.h"
 #include "install/ArchiveCheck.h"
+#include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
 #include "install/Sha256.h"
@@ -104,7 +105,14 @@ juce::Result InstallJob::downloadAndPlace()
     if (threadShouldExit())
         return fail (cancelled);
 
-    return place (parts);
+    const auto placed = place (parts);
+
+    // Tells a later start that this job got as far as it needed to, should
+    // it be killed before its work folder is gone.
+    if (placed.wasOk())
+        workFolder.getChildFile (placedMarkerName).create();
+
+    return placed;
 }
 
 //==============================================================================
