@@ -5,6 +5,7 @@
 //   2: a catalog document, which this fuzzer signs with its own key and
 //      wraps in an envelope, so that the channel check, the version gate and
 //      the product entries see arbitrary input too.
+#include "fuzz/FuzzTarget.h"
 #include "catalog/CatalogFetch.h"
 #include "server/ServerSettings.h"
 

@@ -1,5 +1,6 @@
 // Feeds arbitrary text to the property-list reader, both as text in memory
 // and as a bundle's Contents/Info.plist read through readBundleVersion.
+#include "fuzz/FuzzTarget.h"
 #include "install/BundleVersion.h"
 #include "install/PropertyList.h"
 

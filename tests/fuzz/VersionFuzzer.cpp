@@ -1,5 +1,6 @@
 // Checks that compareVersions is a consistent ordering on arbitrary texts:
 // the input is split at line feeds into up to three versions.
+#include "fuzz/FuzzTarget.h"
 #include "install/VersionCompare.h"
 
 #include <cstdlib>
