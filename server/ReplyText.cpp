@@ -1,4 +1,5 @@
 #include "server/ReplyText.h"
+#include "server/Utf8Text.h"
 
 namespace
 {
@@ -53,8 +54,7 @@ bool read (juce::InputStream& stream, juce::String& text)
         return false;
     }
 
-    text = body.toString();
-    return true;
+    return textFromUtf8 (body.getData(), body.getSize(), text);
 }
 
 juce::Result parseJson (const juce::String& text, juce::var& result)

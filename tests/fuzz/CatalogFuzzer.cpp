@@ -1,4 +1,4 @@
-// Feeds arbitrary replies to the catalog check. The first byte picks what the
+// Feeds arbitrary replies to the reply reader and the catalog check. The first byte picks what the
 // rest of the input is:
 //   0: the body of a 200 reply (envelope parsing, hexadecimal, signature);
 //   1: the body of a refusal (the server's own error text);
@@ -7,6 +7,7 @@
 //      the product entries see arbitrary input too.
 #include "fuzz/FuzzTarget.h"
 #include "catalog/CatalogFetch.h"
+#include "server/ReplyText.h"
 #include "server/ServerSettings.h"
 
 #include <openssl/evp.h>
@@ -60,8 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
 
-    // The same conversion that a reply's bytes go through.
-    const auto text = juce::MemoryBlock (data + 1, size - 1).toString();
+    // The bytes go through the same reading as a reply's.
+    juce::MemoryInputStream reply (data + 1, size - 1, false);
+    juce::String text;
+
+    if (! ReplyText::read (reply, text))
+        return 0;
 
     switch (data[0] % 3)
     {

@@ -3,6 +3,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "install/BundleVersion.h"
 #include "install/PropertyList.h"
+#include "server/Utf8Text.h"
 
 #include <cstdlib>
 
@@ -23,7 +24,18 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::MemoryBlock (data, size).toString();
+    bundle().getChildFile ("Contents/Info.plist").replaceWithData (data, size);
+
+    // Whatever the file holds, the version is a trimmed text, "?" when unreadable.
+    const auto version = readBundleVersion (bundle());
+
+    if (version != version.trim())
+        std::abort();
+
+    juce::String text;
+
+    if (! textFromUtf8 (data, size, text))
+        return 0;
 
     int visits = 0;
     PropertyList::walkKey (text, "CFBundleShortVersionString", [&] (const juce::XmlElement* following)
@@ -33,14 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
         return ++visits > 1;
     });
-
-    bundle().getChildFile ("Contents/Info.plist").replaceWithData (data, size);
-
-    // Whatever the file holds, the version is a trimmed text, "?" when unreadable.
-    const auto version = readBundleVersion (bundle());
-
-    if (version != version.trim())
-        std::abort();
 
     return 0;
 }

@@ -2,13 +2,20 @@
 // the input is split at line feeds into up to three versions.
 #include "fuzz/FuzzTarget.h"
 #include "install/VersionCompare.h"
+#include "server/Utf8Text.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    // Versions reach the comparison as text already read safely.
+    juce::String text;
+
+    if (! textFromUtf8 (data, size, text))
+        return 0;
+
     juce::StringArray versions;
-    versions.addTokens (juce::MemoryBlock (data, size).toString(), "\n", "");
+    versions.addTokens (text, "\n", "");
 
     while (versions.size() < 3)
         versions.add ({});

@@ -35,3 +35,28 @@ TEST (server, RepliesNestedTooDeeplyAreRefusedBeforeParsing)
         EXPECT_EQ (ReplyText::parseJson (c.text, parsed).wasOk(), c.parses);
     }
 }
+
+// Found by the catalog fuzzer: the framework's conversion of malformed UTF-8
+// read past the end of the reply.
+TEST (server, RepliesThatAreNotUtf8AreNotRead)
+{
+    const struct { const char* name; std::string bytes; bool readable; const char* text; } cases[] {
+        { "plain", "{\"ok\": true}", true, "{\"ok\": true}" },
+        { "with a byte-order mark", "\xef\xbb\xbf[1]", true, "[1]" },
+        { "two-byte character", "\"\xc3\xb6\"", true, "\"\xc3\xb6\"" },
+        { "ends in 0xff", std::string ("{\"error\": \"No such") + std::string (60, '\xff'), false, "" },
+        { "cut-off character", "[\"\xe2\x82", false, "" },
+        { "stray continuation byte", "[\x80]", false, "" },
+        { "overlong lead byte", "[\xf8\x88\x80\x80\x80]", false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream reply (c.bytes.data(), c.bytes.size(), false);
+        juce::String text ("before");
+
+        EXPECT_EQ (ReplyText::read (reply, text), c.readable);
+        EXPECT_EQ (text, juce::String::fromUTF8 (c.text));
+    }
+}
