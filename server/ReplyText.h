@@ -19,6 +19,7 @@ namespace ReplyText
     bool read (juce::InputStream& stream, juce::String& text);
 
     /** juce::JSON::parse, refused up front when the text nests deeper than
-        maxDepth. */
+        maxDepth or holds a number with more digits than the parser can
+        hold (more than 18 before the point, or 9 in the exponent). */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 }

@@ -10,7 +10,7 @@ namespace
     }
 }
 
-TEST (server, RepliesNestedTooDeeplyAreRefusedBeforeParsing)
+TEST (server, RepliesBeyondTheParserAreRefusedBeforeParsing)
 {
     const auto deep = repeated ("[", 100000) + repeated ("]", 100000);
     const auto justDeepEnough = repeated ("[", ReplyText::maxDepth) + repeated ("]", ReplyText::maxDepth);
@@ -26,6 +26,15 @@ TEST (server, RepliesNestedTooDeeplyAreRefusedBeforeParsing)
         // nesting that follows; the parser would run out of stack on it.
         { "deep arrays behind a quote in a single-quoted string", "['\"'," + deep + "]", false },
         { "deep arrays behind a single quote in a string", "[\"'\"," + deep + "]", false },
+        // Found by the catalog fuzzer: the parser overflows on long whole parts.
+        { "whole part of 18 digits", "[-999999999999999999, 999999999999999999.5]", true },
+        { "whole part of 19 digits", "[9999999999999999999]", false },
+        { "negative whole part of 19 digits", "{\"size\": -8888888888888888888}", false },
+        { "long whole part before a point", "[88888888888888888888888.5]", false },
+        { "long fraction, exponents of 9 digits", "[0.12345678901234567890123, 1e-123456789, 2E+000000001, 3e9]", true },
+        { "exponent of 10 digits", "[1e1234567890]", false },
+        { "negative exponent of 10 digits", "[1.5E-1234567890]", false },
+        { "long digit runs inside strings", "[\"12345678901234567890\", '12345678901234567890']", true },
     };
 
     for (const auto& c : cases)
