@@ -56,8 +56,10 @@ start_app() {
     done
     [ -n "$window" ] || fail "the window did not open"
     sleep 1
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    window_x=$X window_y=$Y
+    # xwininfo, not xdotool: under a reparenting window manager xdotool adds
+    # the frame's offset a second time.
+    window_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
+    window_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
 }
 
 # Clicks at a point given in the main component's coordinates.
