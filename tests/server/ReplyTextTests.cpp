@@ -10,7 +10,7 @@ namespace
     }
 }
 
-TEST (server, RepliesBeyondTheParserAreRefusedBeforeParsing)
+TEST (reply, RepliesBeyondTheParserAreRefusedBeforeParsing)
 {
     const auto deep = repeated ("[", 100000) + repeated ("]", 100000);
     const auto justDeepEnough = repeated ("[", ReplyText::maxDepth) + repeated ("]", ReplyText::maxDepth);
@@ -47,7 +47,7 @@ TEST (server, RepliesBeyondTheParserAreRefusedBeforeParsing)
 
 // Found by the catalog fuzzer: the framework's conversion of malformed UTF-8
 // read past the end of the reply.
-TEST (server, RepliesThatAreNotUtf8AreNotRead)
+TEST (reply, RepliesThatAreNotUtf8AreNotRead)
 {
     const struct { const char* name; std::string bytes; bool readable; const char* text; } cases[] {
         { "plain", "{\"ok\": true}", true, "{\"ok\": true}" },
