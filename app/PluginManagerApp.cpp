@@ -1,5 +1,6 @@
 #include "app/PluginManagerApp.h"
 #include "app/TidyUp.h"
+#include "install/InterruptedInstalls.h"
 
 PluginManagerApp::~PluginManagerApp() = default;
 
@@ -20,6 +21,9 @@ void PluginManagerApp::initialise (const juce::String&)
     // Before the window exists, so that a session moved in now is the one the
     // main component reads.
     LicenceClient::tidyUpAfterRename();
+
+    // Before any list is built, so that the rows show what is really installed.
+    recoverInterruptedInstalls();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }

@@ -138,11 +138,16 @@ CatalogResult fetchCatalog (const juce::String& channel)
     const auto fitted = ReplyText::read (*stream, body);
     stream.reset();
 
+    if (status == 200 && ! fitted)
+        return failure ("The product list couldn't be read.");
+
+    return checkCatalogBody (status, body, channel);
+}
+
+CatalogResult checkCatalogBody (int status, const juce::String& body, const juce::String& channel)
+{
     if (status != 200)
         return failure (refusal (status, body));
-
-    if (! fitted)
-        return failure ("The product list couldn't be read.");
 
     return readEnvelope (body, channel);
 }

@@ -6,3 +6,7 @@
     signature, channel, this application's version gate, then the products.
     Blocks for up to the connection time-out: run it on a worker thread. */
 CatalogResult fetchCatalog (const juce::String& channel);
+
+/** Everything fetchCatalog does with a reply once it has arrived: the
+    server's refusal, or the envelope, signature, channel and version gate. */
+CatalogResult checkCatalogBody (int status, const juce::String& body, const juce::String& channel);

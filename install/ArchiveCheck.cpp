@@ -1,4 +1,5 @@
 #include "install/ArchiveCheck.h"
+#include "server/Utf8Text.h"
 
 #include <cstring>
 #include <limits>
@@ -142,7 +143,9 @@ namespace
 
         constexpr juce::uint32 fileTypeMask = 0170000, symbolicLink = 0120000;
 
-        entry.name = juce::String::fromUTF8 (static_cast<const char*> (name.getData()), static_cast<int> (name.getSize()));
+        if (! textFromUtf8 (name.getData(), name.getSize(), entry.name))
+            return false;
+
         entry.method = u16 (header + 10);
         entry.compressedSize = u32 (header + 20);
         entry.size = u32 (header + 24);
@@ -175,7 +178,10 @@ namespace
         else
             return {};
 
-        return target.toString();
+        // Empty, and so refused, when it is not UTF-8.
+        juce::String text;
+        textFromUtf8 (target.getData(), target.getSize(), text);
+        return text;
     }
 
     /** The path's components with empty and "." ones dropped, or nothing when
@@ -285,6 +291,12 @@ namespace
 
 juce::Result checkArchive (const juce::File& archive)
 {
+    juce::int64 declaredTotal = 0;
+    return checkArchive (archive, declaredTotal);
+}
+
+juce::Result checkArchive (const juce::File& archive, juce::int64& declaredTotal)
+{
     const auto damaged = juce::Result::fail ("the archive is damaged.");
     juce::FileInputStream in (archive);
     const auto archiveSize = archive.getSize();
@@ -313,6 +325,8 @@ juce::Result checkArchive (const juce::File& archive)
             entries.push_back (entry);
         }
     }
+
+    declaredTotal = total;
 
     if (total > oneGiB && total / largestSizeRatio > archiveSize)
         return juce::Result::fail ("it would unpack to " + juce::File::descriptionOfSizeInBytes (total)

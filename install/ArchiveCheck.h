@@ -14,3 +14,6 @@
     The failure message is the reason, worded to follow "Couldn't unpack the
     download: ". */
 juce::Result checkArchive (const juce::File& archive);
+
+/** The same check, also giving the unpacked total that the archive declares. */
+juce::Result checkArchive (const juce::File& archive, juce::int64& declaredTotal);

@@ -1,8 +1,10 @@
 #include "install/InstallJob.h"
 #include "install/ArchiveCheck.h"
+#include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
 #include "install/Sha256.h"
+#include "install/SizeWatcher.h"
 #include "install/StopWatcher.h"
 #include "platform/Platform.h"
 
@@ -15,6 +17,9 @@ namespace
     constexpr int largestRead = 8 << 20;
     constexpr int fileBufferSize = 16384;
     constexpr juce::uint32 reportIntervalMs = 51;
+
+    // Room above an archive's declared total before its unpack is stopped.
+    constexpr juce::int64 unpackSlackBytes = 1024 * 1024;
 
     juce::Result fail (const juce::String& message)
     {
@@ -116,7 +121,14 @@ juce::Result InstallJob::downloadAndPlace()
     if (threadShouldExit())
         return fail (cancelled);
 
-    return place (parts);
+    const auto placed = place (parts);
+
+    // Tells a later start that this job got as far as it needed to, should
+    // it be killed before its work folder is gone.
+    if (placed.wasOk())
+        workFolder.getChildFile (placedMarkerName).create();
+
+    return placed;
 }
 
 //==============================================================================
@@ -233,13 +245,15 @@ juce::Result InstallJob::unpack()
 {
     report ("Unpacking...", -1.0);
 
-    if (const auto check = checkArchive (package()); check.failed())
+    juce::int64 declaredTotal = 0;
+
+    if (const auto check = checkArchive (package(), declaredTotal); check.failed())
         return fail ("Couldn't unpack the download: " + check.getErrorMessage());
 
-    return runUnpacker (workFolder.getChildFile ("unpacked"));
+    return runUnpacker (workFolder.getChildFile ("unpacked"), declaredTotal + unpackSlackBytes);
 }
 
-juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
+juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit)
 {
     juce::ChildProcess unpacker;
 
@@ -248,10 +262,13 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
         return fail ("Couldn't start the unpacker.");
 
     juce::String output;
+    auto tooBig = false;
 
     {
         const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
+        SizeWatcher sizeWatcher (unpackFolder, sizeLimit, [&unpacker] { unpacker.kill(); });
         output = unpacker.readAllProcessOutput();
+        tooBig = sizeWatcher.passed() || sizeWatcher.passedNow();
     }
 
     // The exit code is only known once the process has been seen to end:
@@ -260,6 +277,9 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder)
 
     if (threadShouldExit())
         return fail (cancelled);
+
+    if (tooBig)
+        return fail ("Couldn't unpack the download: it unpacks to more than it says it holds.");
 
     if (unpacker.getExitCode() != 0)
         return fail ("Couldn't unpack the download: " + output.trim());

@@ -55,7 +55,7 @@ private:
     juce::Result download (juce::String& digest);
     juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
     juce::Result unpack();
-    juce::Result runUnpacker (const juce::File& unpackFolder);
+    juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
     std::vector<Part> partsToPlace() const;
     juce::Result place (const std::vector<Part>& parts);
     juce::String tidyUpFormerBundles();

@@ -1,4 +1,5 @@
 #include "install/PropertyList.h"
+#include "server/Utf8Text.h"
 
 namespace PropertyList
 {
@@ -39,12 +40,34 @@ namespace
 
         return true;
     }
+
+    // Property lists come in UTF-8, or now and then in UTF-16 with its mark.
+    bool textOfPropertyList (const juce::MemoryBlock& data, juce::String& text)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+
+        if (data.getSize() >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
+                                    || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes)))
+        {
+            text = juce::String::createStringFromData (bytes, static_cast<int> (data.getSize()));
+            return true;
+        }
+
+        return textFromUtf8 (bytes, data.getSize(), text);
+    }
 }
 
 bool walkKey (const juce::File& bundle, const juce::String& keyName,
               const std::function<bool (const juce::XmlElement*)>& visit)
 {
-    return walkDocument (juce::XmlDocument::parse (bundle.getChildFile ("Contents/Info.plist")), keyName, visit);
+    juce::MemoryBlock data;
+    juce::String text;
+
+    if (! bundle.getChildFile ("Contents/Info.plist").loadFileAsData (data)
+        || ! textOfPropertyList (data, text))
+        return false;
+
+    return walkKey (text, keyName, visit);
 }
 
 bool walkKey (const juce::String& propertyListText, const juce::String& keyName,

@@ -1,28 +1,66 @@
 #include "server/ReplyText.h"
+#include "server/Utf8Text.h"
 
 namespace
 {
-    // Counts brackets outside string literals; the parser itself rejects
-    // anything else that is malformed, so this only has to be conservative.
-    bool nestsTooDeeply (const juce::String& text)
+    // The framework's parser gathers a number's whole part in a 64-bit
+    // integer, and its exponent in an int, without checking for overflow,
+    // so it must never see more digits there than fit. (It stops counting
+    // the digits of a fraction itself.)
+    constexpr int longestWholePart = 18;
+    constexpr int longestExponent = 9;
+
+    /** Scans the text as the parser would see it, outside string literals:
+        true when brackets nest deeper than maxDepth or a number has too many
+        digits. The parser itself rejects anything else that is
+        malformed, so this only has to be conservative. The parser also takes
+        strings in single quotes, so a string ends only at the quote that
+        opened it. */
+    bool isBeyondTheParser (const juce::String& text)
     {
         int depth = 0;
-        bool inString = false;
+        int digits = 0;
+        int digitLimit = 0;
+        juce::juce_wchar openQuote = 0;
+        juce::juce_wchar previous = 0, beforePrevious = 0;
         bool escaped = false;
 
-        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); beforePrevious = previous, previous = *p, ++p)
         {
             const auto c = *p;
 
-            if (inString)
+            if (openQuote != 0)
             {
-                if (escaped)         escaped = false;
-                else if (c == '\\')  escaped = true;
-                else if (c == '"')   inString = false;
+                if (escaped)              escaped = false;
+                else if (c == '\\')       escaped = true;
+                else if (c == openQuote)  openQuote = 0;
+
+                continue;
             }
-            else if (c == '"')
+
+            if (c >= '0' && c <= '9')
             {
-                inString = true;
+                if (digits == 0)
+                {
+                    const auto afterExponentMark = previous == 'e' || previous == 'E'
+                        || ((previous == '+' || previous == '-') && (beforePrevious == 'e' || beforePrevious == 'E'));
+
+                    digitLimit = previous == '.' ? std::numeric_limits<int>::max()
+                               : afterExponentMark ? longestExponent
+                                                   : longestWholePart;
+                }
+
+                if (++digits > digitLimit)
+                    return true;
+
+                continue;
+            }
+
+            digits = 0;
+
+            if (c == '"' || c == '\'')
+            {
+                openQuote = c;
             }
             else if (c == '[' || c == '{')
             {
@@ -51,14 +89,13 @@ bool read (juce::InputStream& stream, juce::String& text)
         return false;
     }
 
-    text = body.toString();
-    return true;
+    return textFromUtf8 (body.getData(), body.getSize(), text);
 }
 
 juce::Result parseJson (const juce::String& text, juce::var& result)
 {
-    if (nestsTooDeeply (text))
-        return juce::Result::fail ("nested too deeply");
+    if (isBeyondTheParser (text))
+        return juce::Result::fail ("too deeply nested, or a number too long");
 
     return juce::JSON::parse (text, result);
 }

@@ -15,10 +15,11 @@ namespace ReplyText
     constexpr int maxDepth = 256;
 
     /** Reads the rest of the stream as UTF-8 text. Returns false, leaving
-        text empty, when the body is larger than maxBytes. */
+        text empty, when the body is larger than maxBytes or not UTF-8. */
     bool read (juce::InputStream& stream, juce::String& text);
 
     /** juce::JSON::parse, refused up front when the text nests deeper than
-        maxDepth. */
+        maxDepth or holds a number with more digits than the parser can
+        hold (more than 18 before the point, or 9 in the exponent). */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 }

@@ -83,6 +83,8 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
           "Couldn't unpack the download: a link points outside the package (MySynth.app)." },
         { "bad checksum", { "badcrc", "MySynth.app/Contents/Info.plist", "<plist/>" },
           "Couldn't unpack the download: " },
+        { "bomb that claims one byte", { "bomb", "MySynth.vst3/Contents/Resources/samples", "100000000" },
+          "Couldn't unpack the download: it unpacks to more than it says it holds." },
     };
 
     for (const auto& c : cases)

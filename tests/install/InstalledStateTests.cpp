@@ -88,3 +88,26 @@ TEST (install, detectionOrderAndEmptyVersions)
 
     EXPECT_TRUE (detected (named ("Nothing")).installedVersion.isEmpty());
 }
+
+// The framework's conversion of malformed UTF-8 reads past the end of the
+// file's bytes; a property list that is not UTF-8 (nor UTF-16 with its mark)
+// is unreadable instead.
+TEST (install, bundleVersionOfAPropertyListInAnotherEncoding)
+{
+    SandboxHome sandbox;
+    const auto plist = propertyList ("<key>CFBundleShortVersionString</key><string>3.1</string>");
+    const auto file = bundleWithPlist (sandbox, plist).getChildFile ("Contents/Info.plist");
+
+    file.replaceWithData (plist.toRawUTF8(), plist.getNumBytesAsUTF8());
+    file.appendData ("\xff\xff", 2);
+    EXPECT_EQ (readBundleVersion (file.getParentDirectory().getParentDirectory()), "?");
+
+    juce::MemoryOutputStream utf16;
+    utf16.writeShort (static_cast<short> (0xfeff));
+
+    for (auto p = plist.getCharPointer(); ! p.isEmpty();)
+        utf16.writeShort (static_cast<short> (p.getAndAdvance()));
+
+    file.replaceWithData (utf16.getData(), utf16.getDataSize());
+    EXPECT_EQ (readBundleVersion (file.getParentDirectory().getParentDirectory()), "3.1");
+}

@@ -4,7 +4,8 @@ ordinary tool would make.
     make_zip.py OUT KIND NAME VALUE [KIND NAME VALUE ...]
 
 KIND is "file" (VALUE is the content), "link" (VALUE is the link target),
-"huge" (a small file whose central directory claims VALUE bytes) or
+"huge" (a small file whose central directory claims VALUE bytes),
+"bomb" (VALUE zero bytes, compressed, whose headers claim a single byte) or
 "badcrc" (a stored file whose recorded checksum is wrong).
 """
 import struct
@@ -21,6 +22,11 @@ with zipfile.ZipFile(out, "w") as archive:
         if kind == "link":
             info.external_attr = (0o120777 << 16)
             archive.writestr(info, value)
+        elif kind == "bomb":
+            info.external_attr = (0o100644 << 16)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, bytes(int(value)))
+            claims[name] = (kind, 1)
         else:
             info.external_attr = (0o100644 << 16)
             archive.writestr(info, "x" if kind == "huge" else value)
@@ -36,6 +42,10 @@ while position >= 0:
         kind, size = claims[name]
         if kind == "huge":
             struct.pack_into("<I", data, position + 24, size)
+        elif kind == "bomb":
+            local, = struct.unpack_from("<I", data, position + 42)
+            struct.pack_into("<I", data, position + 24, size)
+            struct.pack_into("<I", data, local + 22, size)
         else:
             crc, = struct.unpack_from("<I", data, position + 16)
             struct.pack_into("<I", data, position + 16, crc ^ 1)

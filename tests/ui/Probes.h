@@ -55,6 +55,7 @@ struct MainComponentProbe
     }
 
     static bool catalogLoading (MainComponent& c)                       { return c.catalogStatus.isNotEmpty(); }
+    static juce::String catalogError (MainComponent& c)                 { return c.catalogError; }
 
     static void clickRefresh (MainComponent& c)  { c.refreshClicked(); }
 };

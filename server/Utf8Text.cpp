@@ -1,0 +1,26 @@
+#include "server/Utf8Text.h"
+
+bool textFromUtf8 (const void* data, size_t size, juce::String& text)
+{
+    text = {};
+
+    if (size > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return false;
+
+    auto* bytes = static_cast<const char*> (data);
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes))
+    {
+        bytes += 3;
+        size -= 3;
+    }
+
+    if (size == 0)
+        return true;
+
+    if (! juce::CharPointer_UTF8::isValidString (bytes, static_cast<int> (size)))
+        return false;
+
+    text = juce::String::fromUTF8 (bytes, static_cast<int> (size));
+    return true;
+}

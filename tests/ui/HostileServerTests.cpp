@@ -1,0 +1,71 @@
+#include "support/ReferenceServer.h"
+#include "support/Sandbox.h"
+#include "ui/Probes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    const char* const unreadable = "The product list couldn't be read.";
+
+    /** Pumps the message loop until the catalog load ends or the time is up,
+        counting the messages that were handled meanwhile: a message thread
+        blocked by the load would handle none. */
+    int pumpWhileLoading (MainComponent& component, int milliseconds)
+    {
+        auto handled = std::make_shared<int> (0);
+
+        for (auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
+             MainComponentProbe::catalogLoading (component) && juce::Time::getMillisecondCounter() < end;)
+        {
+            juce::MessageManager::callAsync ([handled] { ++*handled; });
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        }
+
+        return *handled;
+    }
+}
+
+// The catalog is loaded off the message thread and read with care: whatever
+// the server does, the window goes on handling its messages, and the load
+// ends with the message for an unreadable list.
+TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
+{
+    SandboxHome sandbox;
+    ReferenceServer server;
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+
+    // As deep as the server's test controls take.
+    const auto deep = juce::String::repeatedString ("[", 30000);
+    const struct { const char* name; std::function<bool()> serve; } cases[] {
+        { "huge body",               [&] { return server.setFault ("huge-body"); } },
+        { "deeply nested",           [&] { return server.setFault ("deep-json"); } },
+        { "nesting behind a quote",  [&] { return server.setReply (200, "['\"'," + deep); } },
+        { "HTML",                    [&] { return server.setFault ("text-body"); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_TRUE (c.serve());
+        MainComponent component;
+        component.setSize (760, 560);
+
+        EXPECT_GT (pumpWhileLoading (component, 20000), 0);
+        EXPECT_FALSE (MainComponentProbe::catalogLoading (component));
+        EXPECT_EQ (MainComponentProbe::catalogError (component), unreadable);
+    }
+
+    // A server that never answers: the load waits, the window doesn't.
+    ASSERT_TRUE (server.setFault ("no-answer"));
+    {
+        MainComponent component;
+        component.setSize (760, 560);
+
+        EXPECT_GT (pumpWhileLoading (component, 2000), 50);
+        EXPECT_TRUE (MainComponentProbe::catalogLoading (component));
+        server.setFault ("");
+        pumpWhileLoading (component, 20000);
+    }
+}
