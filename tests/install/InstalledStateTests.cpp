@@ -1,20 +1,13 @@
 #include "install/BundleVersion.h"
 #include "install/InstalledState.h"
 #include "install/Locations.h"
+#include "support/Products.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    Product named (const juce::String& bundleName, juce::StringArray former = {})
-    {
-        Product product;
-        product.bundleName = bundleName;
-        product.formerBundles = std::move (former);
-        return product;
-    }
-
     Product detected (Product product)
     {
         detectInstalledCopy (product);
