@@ -41,6 +41,28 @@ namespace
         return true;
     }
 
+    // The framework's parser loops for ever on a processing instruction
+    // followed by text inside an element (found by fuzzing). A property list
+    // holds none beyond its XML declaration, so a text with any other is
+    // not read.
+    bool hasStrayProcessingInstruction (const juce::String& text)
+    {
+        const auto body = text.trimStart();
+        auto from = 0;
+
+        if (body.startsWith ("<?xml"))
+        {
+            from = body.indexOf ("?>");
+
+            if (from < 0)
+                return true;
+
+            from += 2;
+        }
+
+        return body.indexOf (from, "<?") >= 0;
+    }
+
     // Property lists come in UTF-8, or now and then in UTF-16 with its mark.
     bool textOfPropertyList (const juce::MemoryBlock& data, juce::String& text)
     {
@@ -73,6 +95,9 @@ bool walkKey (const juce::File& bundle, const juce::String& keyName,
 bool walkKey (const juce::String& propertyListText, const juce::String& keyName,
               const std::function<bool (const juce::XmlElement*)>& visit)
 {
+    if (hasStrayProcessingInstruction (propertyListText))
+        return false;
+
     return walkDocument (juce::XmlDocument::parse (propertyListText), keyName, visit);
 }
 }

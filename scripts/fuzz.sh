@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
 # (QUENLOR_FUZZ_SECONDS, 60 by default) from its committed seed corpus.
-# Fails when a target finds a crash; the input that caused it is kept in
+# Fails when a target finds a crash or a hang; the input that caused it is kept in
 # build/fuzz/crashes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,7 +26,8 @@ for target in "${targets[@]}"; do
     echo "== Fuzzing $target for ${seconds} s"
     # New inputs go to a working corpus; the committed seeds are only read.
     mkdir -p "$build/corpus/$target"
-    if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 \
+    # An input that takes more than 10 s counts as a hang, and fails too.
+    if ! "$build/tests/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
             -artifact_prefix="$build/crashes/$target-" \
             "$build/corpus/$target" "tests/fuzz/corpus/$target" > "$build/$target.log" 2>&1; then
         tail -n 60 "$build/$target.log"

@@ -196,6 +196,15 @@ TEST_F (catalogFetch, SignedBytesMustMatchExactly)
     // A catalog embedded as an object, not as signed text, can't pass.
     ASSERT_TRUE (reference->setReply (200, R"({"catalog": {"channel": "public"}, "signature": ")" + signer.sign (R"({"channel": "public"})") + "\"}"));
     EXPECT_EQ (fetchCatalog ("public").error, unverified);
+
+    // The same members in another order, or another channel's signature, are other bytes.
+    const juce::String signedText = R"({"channel": "public", "products": []})";
+    ASSERT_TRUE (reference->setReply (200, signer.envelope (R"({"products": [], "channel": "public"})", signer.sign (signedText))));
+    EXPECT_EQ (fetchCatalog ("public").error, unverified);
+    ASSERT_TRUE (reference->setReply (200, signer.envelope (signedText, signer.sign (R"({"channel": "beta", "products": []})"))));
+    EXPECT_EQ (fetchCatalog ("public").error, unverified);
+    ASSERT_TRUE (reference->setReply (200, signer.envelope (signedText, signer.sign (signedText))));
+    EXPECT_EQ (fetchCatalog ("public").error, "");
 }
 
 TEST_F (catalogFetch, TheCatalogMustBeForTheChannelAskedFor)

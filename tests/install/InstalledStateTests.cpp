@@ -33,6 +33,9 @@ TEST (install, bundleVersionIsReadFromTheFirstKey)
         { propertyList ("<key>CFBundleVersion</key><string>9</string>"), "?" },
         { "bplist00 binary", "?" },
         { "<plist><array/></plist>", "?" },
+        // Found by fuzzing: the parser would loop for ever on these.
+        { "<p><?" "?>s", "?" },
+        { propertyList ("<key>CFBundleShortVersionString</key><string>1.0</string><?x?>x"), "?" },
     };
 
     for (const auto& [plist, expected] : cases)

@@ -167,6 +167,9 @@ TEST_F (MainComponentTest, altClickOnRefreshSwitchesAndRemembersTheChannel)
     juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     EXPECT_EQ (MainComponentProbe::channel (component), "public");
     EXPECT_FALSE (channelFile.exists());
+
+    // The loads those clicks started must not outlive the test.
+    settle (component);
 }
 
 TEST_F (MainComponentTest, lateCatalogForALeftChannelIsDropped)
