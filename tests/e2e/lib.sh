@@ -56,10 +56,20 @@ start_app() {
     done
     [ -n "$window" ] || fail "the window did not open"
     sleep 1
-    # xwininfo, not xdotool: under a reparenting window manager xdotool adds
-    # the frame's offset a second time.
-    window_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ { print $4 }')
-    window_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ { print $4 }')
+    read_geometry "$window"
+    window_x=$geometry_x window_y=$geometry_y
+}
+
+# Reads a window's absolute position and size into geometry_x, geometry_y,
+# geometry_width and geometry_height. xwininfo, not xdotool: under a
+# reparenting window manager xdotool adds the frame's offset a second time.
+read_geometry() {  # window
+    local info
+    info=$(xwininfo -id "$1")
+    geometry_x=$(awk '/Absolute upper-left X/ { print $4 }' <<< "$info")
+    geometry_y=$(awk '/Absolute upper-left Y/ { print $4 }' <<< "$info")
+    geometry_width=$(awk '/Width:/ { print $2 }' <<< "$info")
+    geometry_height=$(awk '/Height:/ { print $2 }' <<< "$info")
 }
 
 # Clicks at a point given in the main component's coordinates.
@@ -177,12 +187,8 @@ find_box() {  # title-pattern
 answer_box() {  # first|second
     local offset=-24
     [ "$1" = second ] && offset=24
-    local geometry x y width height
-    geometry=$(xwininfo -id "$box")
-    x=$(awk '/Absolute upper-left X/ { print $4 }' <<< "$geometry")
-    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<< "$geometry")
-    width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
-    height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
-    xdotool mousemove $((x + width / 2 + offset)) $((y + height * 95 / 100 - 14)) sleep 0.2 click 1
+    read_geometry "$box"
+    xdotool mousemove $((geometry_x + geometry_width / 2 + offset)) \
+        $((geometry_y + geometry_height * 95 / 100 - 14)) sleep 0.2 click 1
     sleep 0.5
 }

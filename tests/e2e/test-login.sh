@@ -94,13 +94,8 @@ click_and_park() {  # x y
 # Clicks the code box's first button, "Open browser": the box lays its two
 # buttons out side by side, centred, 40 pixels above its bottom edge.
 open_browser_in_box() {  # box window
-    local geometry x y width height
-    geometry=$(xwininfo -id "$1")
-    x=$(awk '/Absolute upper-left X/ { print $4 }' <<< "$geometry")
-    y=$(awk '/Absolute upper-left Y/ { print $4 }' <<< "$geometry")
-    width=$(awk '/Width:/ { print $2 }' <<< "$geometry")
-    height=$(awk '/Height:/ { print $2 }' <<< "$geometry")
-    xdotool mousemove $((x + width / 2 - 47)) $((y + height - 40)) sleep 0.2 click 1
+    read_geometry "$1"
+    xdotool mousemove $((geometry_x + geometry_width / 2 - 47)) $((geometry_y + geometry_height - 40)) sleep 0.2 click 1
 }
 
 server_login_code() {
