@@ -50,8 +50,11 @@ start_app() {
     "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 100); do
-        window=$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null | head -1 || true)
-        [ -n "$window" ] && break
+        # A window of an application killed a moment ago may still be listed:
+        # take only one that the X server still knows.
+        window=$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
+        [ -n "$window" ] && xwininfo -id "$window" > /dev/null 2>&1 && break
+        window=""
         sleep 0.1
     done
     [ -n "$window" ] || fail "the window did not open"
