@@ -1,4 +1,5 @@
 #include "app/PluginManagerApp.h"
+#include "app/ApplicationInfo.h"
 #include "app/TidyUp.h"
 #include "install/InterruptedInstalls.h"
 
@@ -6,12 +7,12 @@ PluginManagerApp::~PluginManagerApp() = default;
 
 const juce::String PluginManagerApp::getApplicationName()
 {
-    return "Quenlor Plugins";
+    return ApplicationInfo::name;
 }
 
 const juce::String PluginManagerApp::getApplicationVersion()
 {
-    return "0.4.2";
+    return ApplicationInfo::version;
 }
 
 void PluginManagerApp::initialise (const juce::String&)

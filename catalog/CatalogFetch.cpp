@@ -1,6 +1,7 @@
 #include "catalog/CatalogFetch.h"
 #include "catalog/CatalogSignature.h"
 #include "catalog/HexBytes.h"
+#include "app/ApplicationInfo.h"
 #include "app/StoredSession.h"
 #include "install/VersionCompare.h"
 #include "server/ReplyText.h"
@@ -8,11 +9,6 @@
 
 namespace
 {
-    // The version this application reports about itself.
-    const char* const managerVersion = "0.4.2";
-
-    constexpr int connectionTimeoutMs = 15000;
-
     const char* const unverified = "The product list couldn't be verified (its signature doesn't match), so it was ignored.";
     const char* const wrongCatalog = "The product list isn't the one that was asked for, so it was ignored.";
 
@@ -73,16 +69,16 @@ namespace
         if (const auto latest = catalog["managerLatest"].toString(); isAcceptableManagerVersion (latest))
         {
             result.managerLatest = latest;
-            result.managerUpdateAvailable = compareVersions (managerVersion, latest) < 0;
+            result.managerUpdateAvailable = compareVersions (ApplicationInfo::version, latest) < 0;
         }
 
         const auto minimum = catalog["minManager"].toString();
 
-        if (minimum.isEmpty() || compareVersions (managerVersion, minimum) >= 0)
+        if (minimum.isEmpty() || compareVersions (ApplicationInfo::version, minimum) >= 0)
             return true;
 
         result.managerTooOld = true;
-        result.error = "Quenlor Plugins needs updating: this is version " + juce::String (managerVersion)
+        result.error = "Quenlor Plugins needs updating: this is version " + ApplicationInfo::version
                      + ", and version " + minimum + " or newer is needed.";
 
         if (result.managerUrl.isEmpty())
@@ -128,7 +124,7 @@ CatalogResult fetchCatalog (const juce::String& channel)
     const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
     auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                                              .withExtraHeaders (sessionHeader (channel))
-                                             .withConnectionTimeoutMs (connectionTimeoutMs)
+                                             .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
                                              .withStatusCode (&status));
 
     if (stream == nullptr)

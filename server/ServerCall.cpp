@@ -4,8 +4,6 @@
 
 namespace
 {
-    constexpr int connectionTimeoutMs = 15000;
-
     std::unique_ptr<juce::InputStream> post (const juce::String& path, const juce::var& body, int& status)
     {
         const auto json = juce::JSON::toString (body, true, 15);
@@ -14,7 +12,7 @@ namespace
 
         return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
                                           .withExtraHeaders ("Content-Type: application/json")
-                                          .withConnectionTimeoutMs (connectionTimeoutMs)
+                                          .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
                                           .withStatusCode (&status));
     }
 

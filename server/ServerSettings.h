@@ -5,6 +5,9 @@
 /** The server settings compiled into the application. */
 namespace ServerSettings
 {
+    /** How long a call to the account server waits for a connection. */
+    constexpr int connectionTimeoutMs = 15000;
+
     /** The account server's base URL, without a trailing slash. */
     const juce::String& serverUrl();
 

@@ -1,4 +1,5 @@
 #include "ui/MainComponent.h"
+#include "app/ApplicationInfo.h"
 #include "app/StoredChannel.h"
 #include "app/StoredSession.h"
 #include "catalog/CatalogFetch.h"
@@ -382,7 +383,7 @@ void MainComponent::newVersionClicked()
 //==============================================================================
 juce::String MainComponent::footerText() const
 {
-    juce::String text ("Quenlor Plugins 0.4.2");
+    auto text = ApplicationInfo::name + " " + ApplicationInfo::version;
 
     if (channel == "beta")
         text << dotSeparator << "Beta product list";

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** How the application names itself: the window title, the footer, and the
+    version that the catalog's version gate compares. */
+namespace ApplicationInfo
+{
+    inline const juce::String name { "Quenlor Plugins" };
+    inline const juce::String version { "0.4.2" };
+}
