@@ -7,6 +7,7 @@
 #include "install/InstalledState.h"
 #include "look/ButtonStyle.h"
 #include "look/Fonts.h"
+#include "look/Palette.h"
 #include "look/QuenlorAssets.h"
 #include "look/TextStyles.h"
 #include "platform/Foreground.h"
@@ -19,20 +20,20 @@ namespace
     namespace Colours
     {
         const juce::Colour backgroundTop    { 0xff101217 };
-        const juce::Colour backgroundBottom { 0xff0b0c0f };
-        const juce::Colour divider          { 0xff3a3f4a };
-        const juce::Colour bright           { 0xffeef0f3 };
-        const juce::Colour betaFill         { 0x29ff6b4a };
-        const juce::Colour error            { 0xffff6b4a };
-        const juce::Colour muted            { 0xffa3a9b5 };
-        const juce::Colour avatarFill       { 0x33f2a93b };
-        const juce::Colour accent           { 0xfff2a93b };
-        const juce::Colour rule             { 0xff262a33 };
-        const juce::Colour codeFill         { 0x1af2a93b };
-        const juce::Colour codeOutline      { 0xbff2a93b };
-        const juce::Colour stripText        { 0xcceef0f3 };
-        const juce::Colour footer           { 0xff8a909c };
-        const juce::Colour errorCircle      { 0x29ff6b4a };
+        const juce::Colour backgroundBottom = Palette::deep;
+        const juce::Colour divider          = Palette::outline;
+        const juce::Colour bright           = Palette::text;
+        const juce::Colour betaFill         = Palette::error.withAlpha ((juce::uint8) 0x29);
+        const juce::Colour error            = Palette::error;
+        const juce::Colour muted            = Palette::muted;
+        const juce::Colour avatarFill       = Palette::accent.withAlpha ((juce::uint8) 0x33);
+        const juce::Colour accent           = Palette::accent;
+        const juce::Colour rule             = Palette::line;
+        const juce::Colour codeFill         = Palette::accent.withAlpha ((juce::uint8) 0x1a);
+        const juce::Colour codeOutline      = Palette::accent.withAlpha ((juce::uint8) 0xbf);
+        const juce::Colour stripText        = Palette::text.withAlpha ((juce::uint8) 0xcc);
+        const juce::Colour footer           = Palette::faint;
+        const juce::Colour errorCircle      = betaFill;
     }
 
     const juce::String dotSeparator = juce::String::fromUTF8 ("   \xc2\xb7   ");

@@ -4,6 +4,7 @@
 #include "install/VersionCompare.h"
 #include "look/ButtonStyle.h"
 #include "look/Fonts.h"
+#include "look/Palette.h"
 #include "look/QuenlorAssets.h"
 #include "look/TextStyles.h"
 #include "look/Pill.h"
@@ -13,16 +14,16 @@ namespace
     namespace Colours
     {
         const juce::Colour cardFill     { 0xff14161b };
-        const juce::Colour cardOutline  { 0xff262a33 };
+        const juce::Colour cardOutline  = Palette::line;
         const juce::Colour tileTop      { 0xff32353b };
-        const juce::Colour tileBottom   { 0xff0b0c0f };
-        const juce::Colour tileOutline  { 0xff3a3f4a };
-        const juce::Colour accent       { 0xfff2a93b };
-        const juce::Colour bright       { 0xffeef0f3 };
-        const juce::Colour muted        { 0xffa3a9b5 };
-        const juce::Colour notInstalled { 0xff8a909c };
-        const juce::Colour good         { 0xff7fc793 };
-        const juce::Colour failed       { 0xffff6b4a };
+        const juce::Colour tileBottom   = Palette::deep;
+        const juce::Colour tileOutline  = Palette::outline;
+        const juce::Colour accent       = Palette::accent;
+        const juce::Colour bright       = Palette::text;
+        const juce::Colour muted        = Palette::muted;
+        const juce::Colour notInstalled = Palette::faint;
+        const juce::Colour good         = Palette::good;
+        const juce::Colour failed       = Palette::error;
         const juce::Colour track        { 0x1affffff };
     }
 
