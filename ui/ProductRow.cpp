@@ -102,11 +102,7 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
     showControls();
 }
 
-// The job goes first: it stops and is waited for while the row is still whole.
-ProductRow::~ProductRow()
-{
-    job = nullptr;
-}
+ProductRow::~ProductRow() = default;
 
 bool ProductRow::isInstalled() const
 {

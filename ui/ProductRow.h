@@ -66,6 +66,8 @@ private:
     juce::TextButton openAppButton;
     IconButton moreButton { IconButton::Glyph::more };
     juce::ToggleButton appToggle;
+    // Last, so that it goes first: the job stops and is waited for while
+    // the row is still whole.
     std::unique_ptr<InstallJob> job;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductRow)
