@@ -92,7 +92,8 @@ juce::Result InstallJob::downloadAndPlace()
     if (! hasPlainNames (product))
         return fail (unsafeNamesMessage (product));
 
-    prepareWorkFolder();
+    if (const auto prepared = prepareWorkFolder(); prepared.failed())
+        return prepared;
 
     juce::String digest;
 
@@ -121,6 +122,9 @@ juce::Result InstallJob::downloadAndPlace()
     if (threadShouldExit())
         return fail (cancelled);
 
+    if (! listAdded (parts))
+        return fail ("Couldn't prepare the install. Nothing was installed.");
+
     const auto placed = place (parts);
 
     // Tells a later start that this job got as far as it needed to, should
@@ -132,32 +136,21 @@ juce::Result InstallJob::downloadAndPlace()
 }
 
 //==============================================================================
-void InstallJob::prepareWorkFolder()
+// A run that was killed while it placed bundles can have left previous copies
+// in the work folder; they go back before it is cleared, and while one
+// cannot, the folder stays and nothing is installed, so that the user never
+// loses the plug-in they had.
+juce::Result InstallJob::prepareWorkFolder()
 {
-    workFolder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
+    const auto folder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
+    recoverInterruptedInstall (folder);
 
-    if (workFolder.isDirectory())
-        recoverLeftovers();
+    if (folder.exists())
+        return fail ("An earlier install of " + product.name + " was cut short and couldn't be undone. Nothing was installed.");
 
-    workFolder.deleteRecursively();
+    workFolder = folder;
     workFolder.createDirectory();
-}
-
-// A run that was killed while it replaced bundles can have left previous
-// copies here. Each goes back to its place unless something has taken that
-// place, so that the user never loses the plug-in they had.
-void InstallJob::recoverLeftovers()
-{
-    for (const auto& target : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
-    {
-        const auto backup = backupFor (target);
-
-        if (backup.exists() && ! target.exists())
-        {
-            target.getParentDirectory().createDirectory();
-            move (backup, target);
-        }
-    }
+    return juce::Result::ok();
 }
 
 //==============================================================================
@@ -303,6 +296,19 @@ std::vector<InstallJob::Part> InstallJob::partsToPlace() const
     return parts;
 }
 
+// Written before the first move, so that a later start can take back what a
+// killed first install had already added.
+bool InstallJob::listAdded (const std::vector<Part>& parts) const
+{
+    juce::StringArray added;
+
+    for (const auto& part : parts)
+        if (! part.target.exists() && ! part.target.isSymbolicLink())
+            added.add (part.target.getFileName());
+
+    return workFolder.getChildFile (addedListName).replaceWithText (added.joinIntoString ("\n"));
+}
+
 juce::Result InstallJob::place (const std::vector<Part>& parts)
 {
     std::vector<Placed> placed;
@@ -386,7 +392,11 @@ void InstallJob::report (const juce::String& text, double fraction)
 
 void InstallJob::finish (bool ok, const juce::String& message)
 {
-    workFolder.deleteRecursively();
+    // After a failure, a previous copy that couldn't be put back stays, with
+    // its folder, for the next start or install to return.
+    if (ok || ! holdsPreviousCopies (workFolder))
+        workFolder.deleteRecursively();
+
     juce::MessageManager::callAsync ([callback = onFinish, ok, message] { callback (ok, message); });
 }
 

@@ -50,13 +50,13 @@ private:
     };
 
     juce::Result downloadAndPlace();
-    void prepareWorkFolder();
-    void recoverLeftovers();
+    juce::Result prepareWorkFolder();
     juce::Result download (juce::String& digest);
     juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
     juce::Result unpack();
     juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
     std::vector<Part> partsToPlace() const;
+    bool listAdded (const std::vector<Part>& parts) const;
     juce::Result place (const std::vector<Part>& parts);
     juce::String tidyUpFormerBundles();
 

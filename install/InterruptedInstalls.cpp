@@ -4,16 +4,15 @@
 #include "platform/Platform.h"
 
 const char* const placedMarkerName = "placed";
+const char* const addedListName = "added";
 
 namespace
 {
     const char* const backupPrefix = "old-";
 
-    /** Where a bundle moved aside as "old-NAME.EXT" belongs. */
-    juce::File placeOf (const juce::File& backup)
+    /** Where a product's bundle called "NAME.EXT" belongs. */
+    juce::File placeOf (const juce::String& fileName)
     {
-        const auto fileName = backup.getFileName().fromFirstOccurrenceOf (backupPrefix, false, false);
-
         Product product;
         product.bundleName = fileName.upToLastOccurrenceOf (".", false, false);
 
@@ -29,36 +28,70 @@ namespace
         return {};
     }
 
-    // The bundle in a backup's place was put there by the killed job; it
-    // goes into the work folder (and away with it) before the backup returns.
-    // Each step is one rename, so a kill during this leaves a state that the
-    // next start recovers in the same way.
-    void rollBack (const juce::File& workFolder)
+    juce::Array<juce::File> backupsIn (const juce::File& workFolder)
     {
-        for (const auto& backup : workFolder.findChildFiles (juce::File::findFilesAndDirectories, false,
-                                                             juce::String (backupPrefix) + "*",
-                                                             juce::File::FollowSymlinks::no))
+        return workFolder.findChildFiles (juce::File::findFilesAndDirectories, false,
+                                          juce::String (backupPrefix) + "*",
+                                          juce::File::FollowSymlinks::no);
+    }
+
+    bool takeAway (const juce::File& place, const juce::File& workFolder)
+    {
+        return ! (place.exists() || place.isSymbolicLink())
+            || place.moveFileTo (workFolder.getChildFile ("new-" + place.getFileName()));
+    }
+
+    // The bundles the killed job added where there were none go into the
+    // work folder (and away with it).
+    bool takeAwayAdded (const juce::File& workFolder)
+    {
+        auto allTaken = true;
+
+        for (const auto& name : juce::StringArray::fromLines (workFolder.getChildFile (addedListName).loadFileAsString()))
+            if (const auto place = placeOf (name); place != juce::File() && ! takeAway (place, workFolder))
+                allTaken = false;
+
+        return allTaken;
+    }
+
+    // The bundle in a backup's place was put there by the killed job; it
+    // goes into the work folder before the backup returns.
+    void putBackups (const juce::File& workFolder)
+    {
+        for (const auto& backup : backupsIn (workFolder))
         {
-            const auto place = placeOf (backup);
+            const auto place = placeOf (backup.getFileName().fromFirstOccurrenceOf (backupPrefix, false, false));
 
-            if (place == juce::File())
+            if (place == juce::File() || ! takeAway (place, workFolder))
                 continue;
-
-            if (place.exists() || place.isSymbolicLink())
-                if (! place.moveFileTo (workFolder.getChildFile ("new-" + place.getFileName())))
-                    continue;
 
             place.getParentDirectory().createDirectory();
             backup.moveFileTo (place);
         }
     }
+}
 
-    bool holdsBackups (const juce::File& workFolder)
+// Each step is one rename, so a kill during this leaves a state that the
+// next start recovers in the same way.
+void recoverInterruptedInstall (const juce::File& workFolder)
+{
+    if (! workFolder.getChildFile (placedMarkerName).exists())
     {
-        return ! workFolder.findChildFiles (juce::File::findFilesAndDirectories, false,
-                                            juce::String (backupPrefix) + "*",
-                                            juce::File::FollowSymlinks::no).isEmpty();
+        const auto allTaken = takeAwayAdded (workFolder);
+        putBackups (workFolder);
+
+        // A bundle that couldn't be taken away, or a previous copy that
+        // couldn't go back, keeps the folder for the next attempt.
+        if (! allTaken || holdsPreviousCopies (workFolder))
+            return;
     }
+
+    workFolder.deleteRecursively();
+}
+
+bool holdsPreviousCopies (const juce::File& workFolder)
+{
+    return workFolder.isDirectory() && ! backupsIn (workFolder).isEmpty();
 }
 
 void recoverInterruptedInstalls()
@@ -66,20 +99,5 @@ void recoverInterruptedInstalls()
     for (const auto& entry : juce::RangedDirectoryIterator (Platform::temporaryFolder(), false, "install-*",
                                                             juce::File::findDirectories,
                                                             juce::File::FollowSymlinks::no))
-    {
-        const auto workFolder = entry.getFile();
-
-        if (workFolder.getChildFile (placedMarkerName).exists())
-        {
-            workFolder.deleteRecursively();
-            continue;
-        }
-
-        rollBack (workFolder);
-
-        // A previous copy that couldn't go back stays where the next install
-        // of its product looks for it.
-        if (! holdsBackups (workFolder))
-            workFolder.deleteRecursively();
-    }
+        recoverInterruptedInstall (entry.getFile());
 }

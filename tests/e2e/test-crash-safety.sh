@@ -191,12 +191,6 @@ start_server
 cases=0 hits=0 misses=0 aside=0 reinstalls=0
 for mode in update install; do
     for moment in "${moments[@]}"; do
-        # Known gap, left open: a first install killed after its AU is placed
-        # and before its VST3 leaves the AU alone, which then counts as
-        # installed. These two moments land there, so they wait for its fix.
-        if [ "$mode" = install ] && { [ "$moment" = first-aside ] || [ "$moment" = au-placed ]; }; then
-            continue
-        fi
         cases=$((cases + 1))
         rm -rf "$HOME/Library" "$apps" "$work_root" "$trash"
         [ "$mode" = update ] && preinstall_previous_version

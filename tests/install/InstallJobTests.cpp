@@ -1,6 +1,7 @@
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/BundleVersion.h"
+#include "install/InterruptedInstalls.h"
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
 #include "platform/Platform.h"
@@ -371,17 +372,23 @@ TEST (install, aFailedReplacementPutsEverythingBack)
         EXPECT_FALSE (outcome.ok);
         EXPECT_EQ (outcome.message, c.expected);
         EXPECT_EQ (setup.installed(), c.installed);
+
+        // The previous copy that couldn't go back is kept for the next start.
+        EXPECT_EQ (setup.workFolder().exists(), c.installed != "1.0 1.0 1.0");
+        recoverInterruptedInstalls();
+        EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
         EXPECT_FALSE (setup.workFolder().exists());
     }
 }
 
-TEST (install, previousCopiesLeftByAKilledRunGoBackWhereTheirPlaceIsEmpty)
+TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
 {
     Bench setup;
     setup.install ("1.0");
 
     // A run killed mid-update: the AU was replaced by 2.0, the VST3 moved aside.
     const auto work = setup.workFolder();
+    work.createDirectory();
     Locations::vst3 (setup.product).moveFileTo (work.getChildFile ("old-MySynth.vst3"));
     Locations::au (setup.product).moveFileTo (work.getChildFile ("old-MySynth.component"));
     makeBundle (Locations::au (setup.product), "2.0");
@@ -390,9 +397,29 @@ TEST (install, previousCopiesLeftByAKilledRunGoBackWhereTheirPlaceIsEmpty)
     const auto outcome = setup.runJob();
 
     EXPECT_EQ (outcome.message, "The download server refused (error 404).");
-    EXPECT_EQ (setup.installed(), "2.0 1.0 1.0");
+    EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
     EXPECT_TRUE (isExecutable (Locations::vst3 (setup.product).getChildFile ("Contents/MacOS/MySynth")));
     EXPECT_FALSE (work.exists());
+}
+
+TEST (install, aPreviousCopyThatCannotGoBackStopsTheNextJob)
+{
+    Bench setup;
+    setup.install ("1.0");
+
+    // A killed run's previous AU, whose folder has become a file.
+    const auto au = Locations::au (setup.product);
+    setup.workFolder().createDirectory();
+    au.moveFileTo (setup.workFolder().getChildFile ("old-MySynth.component"));
+    au.getParentDirectory().deleteRecursively();
+    au.getParentDirectory().replaceWithText ("a file where the folder should be");
+
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto outcome = setup.runJob();
+
+    EXPECT_FALSE (outcome.ok);
+    EXPECT_EQ (outcome.message, "An earlier install of My Synth was cut short and couldn't be undone. Nothing was installed.");
+    EXPECT_EQ (readBundleVersion (setup.workFolder().getChildFile ("old-MySynth.component")), "1.0");
 }
 
 TEST (install, bundlesBeingMovedAreNeverAbandonedByTheDestructor)

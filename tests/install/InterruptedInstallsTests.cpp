@@ -25,25 +25,35 @@ namespace
     {
         return workFolder().getChildFile ("old-" + target.getFileName());
     }
+
+    /** The version of a bundle, "-" when there is none. */
+    juce::String versionAt (const juce::File& bundle)
+    {
+        return bundle.isDirectory() ? readBundleVersion (bundle) : "-";
+    }
 }
 
-// What a job killed at each step of its placing leaves behind: the previous
-// AU and VST3 were 1.0, the job was placing 2.0. Unless the job had placed
-// everything, the product goes back to 1.0 whole and its work folder goes.
+// What a job killed at each step of its placing leaves behind, when it was
+// updating the AU and VST3 from 1.0 to 2.0 and when it was installing 2.0
+// for the first time. Unless the job had placed everything, the product goes
+// back whole to what it was, and its work folder goes.
 TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
 {
     const struct
     {
         const char* name;
-        bool auAside, auPlaced, vst3Aside, vst3Placed, marker;
+        bool update, auAside, auPlaced, vst3Aside, vst3Placed, marker;
         const char* au;
         const char* vst3;
     } cases[] {
-        { "killed between the moves of the AU", true,  false, false, false, false, "1.0", "1.0" },
-        { "killed after placing the AU",        true,  true,  false, false, false, "1.0", "1.0" },
-        { "killed between the moves of the VST3", true, true, true,  false, false, "1.0", "1.0" },
-        { "killed before marking its success",  true,  true,  true,  true,  false, "1.0", "1.0" },
-        { "killed after marking its success",   true,  true,  true,  true,  true,  "2.0", "2.0" },
+        { "update killed between the moves of the AU",   true,  true,  false, false, false, false, "1.0", "1.0" },
+        { "update killed after placing the AU",          true,  true,  true,  false, false, false, "1.0", "1.0" },
+        { "update killed between the moves of the VST3", true,  true,  true,  true,  false, false, "1.0", "1.0" },
+        { "update killed before marking its success",    true,  true,  true,  true,  true,  false, "1.0", "1.0" },
+        { "update killed after marking its success",     true,  true,  true,  true,  true,  true,  "2.0", "2.0" },
+        { "first install killed after placing the AU",   false, false, true,  false, false, false, "-",   "-" },
+        { "first install killed before marking its success", false, false, true, false, true, false, "-", "-" },
+        { "first install killed after marking its success",  false, false, true, false, true, true,  "2.0", "2.0" },
     };
 
     for (const auto& c : cases)
@@ -53,9 +63,17 @@ TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
         const auto au = Locations::au (mySynth());
         const auto vst3 = Locations::vst3 (mySynth());
 
-        makeBundle (c.auAside ? backupOf (au) : au, "1.0");
-        makeBundle (c.vst3Aside ? backupOf (vst3) : vst3, "1.0");
         makeBundle (workFolder().getChildFile ("unpacked/MySynth.app"), "2.0");
+
+        if (c.update)
+        {
+            makeBundle (c.auAside ? backupOf (au) : au, "1.0");
+            makeBundle (c.vst3Aside ? backupOf (vst3) : vst3, "1.0");
+        }
+        else
+        {
+            workFolder().getChildFile (addedListName).replaceWithText ("MySynth.component\nMySynth.vst3\nMySynth.app");
+        }
 
         if (c.auPlaced)    makeBundle (au, "2.0");
         if (c.vst3Placed)  makeBundle (vst3, "2.0");
@@ -63,9 +81,14 @@ TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
 
         recoverInterruptedInstalls();
 
-        EXPECT_EQ (readBundleVersion (au), c.au);
-        EXPECT_EQ (readBundleVersion (vst3), c.vst3);
-        EXPECT_TRUE (au.getChildFile ("Contents/Resources/current").isSymbolicLink());
+        EXPECT_EQ (versionAt (au), c.au);
+        EXPECT_EQ (versionAt (vst3), c.vst3);
+
+        if (au.exists())
+        {
+            EXPECT_TRUE (au.getChildFile ("Contents/Resources/current").isSymbolicLink());
+        }
+
         EXPECT_FALSE (workFolder().exists());
         EXPECT_FALSE (Locations::app (mySynth()).exists());
     }
