@@ -6,6 +6,7 @@
 #include "install/Sha256.h"
 #include "install/SizeWatcher.h"
 #include "install/StopWatcher.h"
+#include "install/Subprocess.h"
 #include "platform/Platform.h"
 
 #include <juce_events/juce_events.h>
@@ -248,10 +249,9 @@ juce::Result InstallJob::unpack()
 
 juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit)
 {
-    juce::ChildProcess unpacker;
+    Subprocess unpacker;
 
-    if (! unpacker.start (Platform::unpackCommand (package(), unpackFolder),
-                          juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! unpacker.start (Platform::unpackCommand (package(), unpackFolder)))
         return fail ("Couldn't start the unpacker.");
 
     juce::String output;
@@ -260,13 +260,11 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int6
     {
         const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
         SizeWatcher sizeWatcher (unpackFolder, sizeLimit, [&unpacker] { unpacker.kill(); });
-        output = unpacker.readAllProcessOutput();
+        output = unpacker.readAllOutput().trim();
         tooBig = sizeWatcher.passed() || sizeWatcher.passedNow();
     }
 
-    // The exit code is only known once the process has been seen to end:
-    // asked any earlier, it reads as 0, which would pass a failed unpack.
-    unpacker.waitForProcessToFinish (-1);
+    const auto cleanExit = unpacker.waitForCleanExit();
 
     if (threadShouldExit())
         return fail (cancelled);
@@ -274,8 +272,8 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int6
     if (tooBig)
         return fail ("Couldn't unpack the download: it unpacks to more than it says it holds.");
 
-    if (unpacker.getExitCode() != 0)
-        return fail ("Couldn't unpack the download: " + output.trim());
+    if (! cleanExit)
+        return fail ("Couldn't unpack the download: " + (output.isNotEmpty() ? output : "the unpacker " + unpacker.howItEnded() + "."));
 
     return juce::Result::ok();
 }

@@ -1,0 +1,137 @@
+#include "install/Subprocess.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+    // Both ends are closed on exec, so that no other child started meanwhile
+    // keeps the pipe open; the child gets the write end again through dup2.
+    bool makePipe (int ends[2])
+    {
+        if (::pipe (ends) != 0)
+            return false;
+
+        for (auto i : { 0, 1 })
+            ::fcntl (ends[i], F_SETFD, FD_CLOEXEC);
+
+        return true;
+    }
+}
+
+Subprocess::~Subprocess()
+{
+    if (pid > 0)
+    {
+        kill();
+        reap();
+    }
+
+    if (output >= 0)
+        ::close (output);
+}
+
+bool Subprocess::start (const juce::StringArray& command)
+{
+    int ends[2];
+
+    if (command.isEmpty() || ! makePipe (ends))
+        return false;
+
+    std::vector<std::string> arguments;
+
+    for (const auto& argument : command)
+        arguments.emplace_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDERR_FILENO);
+
+    pid_t child = 0;
+    const auto spawned = ::posix_spawnp (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (ends[1]);
+
+    if (! spawned)
+    {
+        ::close (ends[0]);
+        return false;
+    }
+
+    const std::lock_guard<std::mutex> guard (lock);
+    pid = child;
+    output = ends[0];
+    return true;
+}
+
+juce::String Subprocess::readAllOutput()
+{
+    juce::MemoryOutputStream text;
+    char buffer[4096];
+
+    for (;;)
+    {
+        const auto count = ::read (output, buffer, sizeof (buffer));
+
+        if (count > 0)
+            text.write (buffer, static_cast<size_t> (count));
+        else if (count == 0 || errno != EINTR)
+            break;
+    }
+
+    return text.toString();
+}
+
+void Subprocess::kill()
+{
+    // Once reaped, the process number may already belong to another process.
+    const std::lock_guard<std::mutex> guard (lock);
+
+    if (pid > 0 && ! reaped)
+        ::kill (pid, SIGKILL);
+}
+
+bool Subprocess::waitForCleanExit()
+{
+    reap();
+    return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+juce::String Subprocess::howItEnded() const
+{
+    if (WIFSIGNALED (status))
+        return "was stopped by signal " + juce::String (WTERMSIG (status));
+
+    return "ended with code " + juce::String (WEXITSTATUS (status));
+}
+
+// Waits without reaping first, so that kill() never reaches a process number
+// that has been handed on.
+void Subprocess::reap()
+{
+    if (pid <= 0 || reaped)
+        return;
+
+    siginfo_t info {};
+
+    while (::waitid (P_PID, static_cast<id_t> (pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+
+    const std::lock_guard<std::mutex> guard (lock);
+
+    while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+    reaped = true;
+}
