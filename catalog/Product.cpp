@@ -27,6 +27,15 @@ namespace
 
         return names;
     }
+
+    // A name of dots alone would be read as a step up or in place when the
+    // address is tidied on its way out, and so ask for something outside the
+    // files folder.
+    juce::String escapedFileName (const juce::String& file)
+    {
+        const auto escaped = juce::URL::addEscapeChars (file, false);
+        return escaped.isNotEmpty() && escaped.containsOnly (".") ? escaped.replace (".", "%2E") : escaped;
+    }
 }
 
 Product readProduct (const juce::var& entry, const juce::String& serverUrl)
@@ -37,7 +46,7 @@ Product readProduct (const juce::var& entry, const juce::String& serverUrl)
     product.version = entry["version"].toString();
     product.bundleName = entry["bundleName"].toString();
     product.notes = entry["notes"].toString();
-    product.downloadUrl = serverUrl + "/v1/files/" + juce::URL::addEscapeChars (entry["file"].toString(), false);
+    product.downloadUrl = serverUrl + "/v1/files/" + escapedFileName (entry["file"].toString());
     product.sha256 = entry["sha256"].toString().toLowerCase();
     product.size = static_cast<juce::int64> (entry["size"]);
     product.formerBundles = readFormerBundles (entry["formerBundles"], product.bundleName);

@@ -40,6 +40,30 @@ TEST (catalog, readsEveryField)
     EXPECT_TRUE (product.installedFormats.isEmpty());
 }
 
+// Whatever the catalog calls a package, the download asks for one name in
+// the files folder.
+TEST (catalog, aPackageNameStaysOneNameInTheFilesFolder)
+{
+    const struct { const char* file; const char* url; } cases[] {
+        { "GlassOrgan-2.1.0.zip",  "GlassOrgan-2.1.0.zip" },
+        { "../../etc/passwd",      "..%2F..%2Fetc%2Fpasswd" },
+        { "/etc/passwd",           "%2Fetc%2Fpasswd" },
+        { "..",                    "%2E%2E" },
+        { ".",                     "%2E" },
+        { "...",                   "%2E%2E%2E" },
+        { "..\\x",                 "..%5Cx" },
+        { "a?b#c%2F",              "a%3Fb%23c%252F" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::DynamicObject::Ptr entry (new juce::DynamicObject());
+        entry->setProperty ("file", c.file);
+        EXPECT_EQ (readProduct (juce::var (entry.get()), "https://example.test").downloadUrl,
+                   juce::String ("https://example.test/v1/files/") + c.url) << c.file;
+    }
+}
+
 TEST (catalog, numbersBecomeTextAndSizesTruncate)
 {
     const auto product = read (R"({"version": 2, "size": 12.9})");
