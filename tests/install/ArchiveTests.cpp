@@ -85,6 +85,12 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
           "Couldn't unpack the download: " },
         { "bomb that claims one byte", { "bomb", "MySynth.vst3/Contents/Resources/samples", "100000000" },
           "Couldn't unpack the download: it unpacks to more than it says it holds." },
+        { "name that is not UTF-8", { "bytes", juce::String::fromUTF8 ("MySynth.vst3/Contents/Caf\xc3\xa9"), "x" },
+          "Couldn't unpack the download: the archive is damaged." },
+        { "\"..\" spelt in overlong UTF-8", { "bytes", juce::String::fromUTF8 ("\xc3\x80\xc2\xae\xc3\x80\xc2\xae/evil"), "x" },
+          "Couldn't unpack the download: the archive is damaged." },
+        { "name cut short by an overlong zero", { "bytes", juce::String::fromUTF8 ("MySynth.vst3/x\xc3\x80\xc2\x80/../../../evil"), "x" },
+          "Couldn't unpack the download: the archive is damaged." },
     };
 
     for (const auto& c : cases)

@@ -5,18 +5,29 @@ ordinary tool would make.
 
 KIND is "file" (VALUE is the content), "link" (VALUE is the link target),
 "huge" (a small file whose central directory claims VALUE bytes),
-"bomb" (VALUE zero bytes, compressed, whose headers claim a single byte) or
-"badcrc" (a stored file whose recorded checksum is wrong).
+"bomb" (VALUE zero bytes, compressed, whose headers claim a single byte),
+"badcrc" (a stored file whose recorded checksum is wrong) or "bytes" (a file
+whose NAME is written one byte per character, as Latin-1, whatever UTF-8 it
+makes or breaks).
 """
+import os
 import struct
 import sys
 import zipfile
 
 out, words = sys.argv[1], sys.argv[2:]
 claims = {}
+raw_names = {}
 
 with zipfile.ZipFile(out, "w") as archive:
     for kind, name, value in zip(words[0::3], words[1::3], words[2::3]):
+        if kind == "bytes":
+            # Written under an ASCII stand-in of the same length, renamed below.
+            # (The arguments come as UTF-8 whatever the locale says.)
+            name = os.fsencode(name).decode("utf-8")
+            stand_in = "".join(c if ord(c) < 128 else "_" for c in name)
+            raw_names[stand_in.encode()] = name.encode("latin-1")
+            name = stand_in
         info = zipfile.ZipInfo(name)
         info.create_system = 3
         if kind == "link":
@@ -52,5 +63,15 @@ while position >= 0:
             local, = struct.unpack_from("<I", data, position + 42)
             struct.pack_into("<I", data, local + 14, crc ^ 1)
     position = data.find(b"PK\x01\x02", position + 4)
+
+for signature, name_at in ((b"PK\x03\x04", 26), (b"PK\x01\x02", 28)):
+    position = data.find(signature)
+    while position >= 0:
+        name_length, = struct.unpack_from("<H", data, position + name_at)
+        start = position + name_at + (4 if signature == b"PK\x03\x04" else 18)
+        name = bytes(data[start:start + name_length])
+        if name in raw_names:
+            data[start:start + name_length] = raw_names[name]
+        position = data.find(signature, position + 4)
 
 open(out, "wb").write(bytes(data))

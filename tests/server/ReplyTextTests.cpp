@@ -57,6 +57,9 @@ TEST (reply, RepliesThatAreNotUtf8AreNotRead)
         { "cut-off character", "[\"\xe2\x82", false, "" },
         { "stray continuation byte", "[\x80]", false, "" },
         { "overlong lead byte", "[\xf8\x88\x80\x80\x80]", false, "" },
+        { "overlong dot", "[\"\xc0\xae\"]", false, "" },
+        { "zero byte", std::string ("[1]\0[2]", 7), false, "" },
+        { "overlong zero byte", "[1]\xc0\x80[2]", false, "" },
     };
 
     for (const auto& c : cases)
