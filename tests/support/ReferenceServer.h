@@ -42,7 +42,7 @@ public:
     /** Sets a named fault ("html-status", "text-body", "bad-signature",
         "other-channel", "min-manager", "min-manager-no-url", "cut-download",
         "slow-download", "tampered-download", "no-answer", "not-json-object",
-        "error-401-json", "huge-body", "deep-json"), or none with "". */
+        "error-401-json", "huge-body", "deep-json", "not-utf8"), or none with "". */
     bool setFault (const juce::String& name) const;
 
     /** Makes every /v1/ request answer with this status and body. */

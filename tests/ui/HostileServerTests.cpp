@@ -43,6 +43,7 @@ TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
         { "deeply nested",           [&] { return server.setFault ("deep-json"); } },
         { "nesting behind a quote",  [&] { return server.setReply (200, "['\"'," + deep); } },
         { "HTML",                    [&] { return server.setFault ("text-body"); } },
+        { "not UTF-8",               [&] { return server.setFault ("not-utf8"); } },
     };
 
     for (const auto& c : cases)

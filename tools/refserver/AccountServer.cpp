@@ -74,6 +74,8 @@ namespace
             fault = { fault.name, 200, R"({"ok":true,"error":")" + std::string (5 * 1024 * 1024, 'x') + R"("})", "application/json" };
         else if (fault.name == "deep-json")
             fault = { fault.name, 200, std::string (100000, '[') + std::string (100000, ']'), "application/json" };
+        else if (fault.name == "not-utf8")
+            fault = { fault.name, 200, "{\"ok\":true,\"catalog\":\"\xff\xfe\xc0\xae\"}", "application/json" };
         else if (fault.name != "reply")
             return false;
 
