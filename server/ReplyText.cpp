@@ -10,9 +10,21 @@ namespace
     constexpr int longestWholePart = 18;
     constexpr int longestExponent = 9;
 
+    // After a minus sign, the parser skips white space and then takes the
+    // next character as the first digit, whatever it is, and goes on
+    // gathering digits from there: a quote after the sign would hide from
+    // the count below a run of digits that the parser still reads.
+    bool startsWithDigit (juce::String::CharPointerType p)
+    {
+        while (! p.isEmpty() && juce::CharacterFunctions::isWhitespace (*p))
+            ++p;
+
+        return *p >= '0' && *p <= '9';
+    }
+
     /** Scans the text as the parser would see it, outside string literals:
-        true when brackets nest deeper than maxDepth or a number has too many
-        digits. The parser itself rejects anything else that is
+        true when brackets nest deeper than maxDepth, a number has too many
+        digits or a minus sign is not followed by a digit. The parser itself rejects anything else that is
         malformed, so this only has to be conservative. The parser also takes
         strings in single quotes, so a string ends only at the quote that
         opened it. */
@@ -57,6 +69,9 @@ namespace
             }
 
             digits = 0;
+
+            if (c == '-' && ! startsWithDigit (p + 1))
+                return true;
 
             if (c == '"' || c == '\'')
             {

@@ -35,6 +35,10 @@ TEST (reply, RepliesBeyondTheParserAreRefusedBeforeParsing)
         { "exponent of 10 digits", "[1e1234567890]", false },
         { "negative exponent of 10 digits", "[1.5E-1234567890]", false },
         { "long digit runs inside strings", "[\"12345678901234567890\", '12345678901234567890']", true },
+        { "minus, white space and digits", "[-5, - \t 7, 1e-5]", true },
+        { "minus before a quoted digit run", "{\"channel\": -\v\v \"" + repeated ("5", 100) + "\"}", false },
+        { "minus before a letter", "[-x]", false },
+        { "minus at the end", "[1, -", false },
     };
 
     for (const auto& c : cases)
