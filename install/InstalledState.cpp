@@ -1,6 +1,7 @@
 #include "install/InstalledState.h"
 #include "install/BundleVersion.h"
 #include "install/Locations.h"
+#include "install/PlainName.h"
 
 namespace
 {
@@ -30,7 +31,10 @@ void detectInstalledCopy (Product& product)
     product.installedVersion = {};
     product.installedFormats.clear();
 
-    lookAt (product, product);
+    // A name that isn't a plain file name could lead the look outside the
+    // bundle folders; such a product counts as not installed.
+    if (isPlainName (product.bundleName))
+        lookAt (product, product);
 
     if (product.installedVersion.isNotEmpty())
         return;

@@ -5,9 +5,11 @@ namespace Locations
 {
 namespace
 {
+    // One child path rather than two: the list is rebuilt from these paths
+    // often, and each step parses the whole path again.
     juce::File bundleIn (const char* folderBelowHome, const Product& product, const char* extension)
     {
-        return Platform::homeFolder().getChildFile (folderBelowHome).getChildFile (product.bundleName + extension);
+        return Platform::homeFolder().getChildFile (juce::String (folderBelowHome) + "/" + product.bundleName + extension);
     }
 
     // Bundle paths compare as they do on macOS's file system: ignoring case.

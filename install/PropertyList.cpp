@@ -63,6 +63,25 @@ namespace
         return body.indexOf (from, "<?") >= 0;
     }
 
+    // The list is rebuilt from these files often, and on some machines every
+    // look at the disk shows: one open and the reads, without the stats that
+    // the framework's whole-file read makes first.
+    bool readWholeFile (const juce::File& file, juce::MemoryBlock& data)
+    {
+        juce::FileInputStream in (file);
+
+        if (in.failedToOpen())
+            return false;
+
+        juce::MemoryOutputStream out (data, false);
+        char buffer[16384];
+
+        for (int count; (count = in.read (buffer, sizeof (buffer))) > 0;)
+            out.write (buffer, static_cast<size_t> (count));
+
+        return in.getStatus().wasOk();
+    }
+
     // Property lists come in UTF-8, or now and then in UTF-16 with its mark.
     bool textOfPropertyList (const juce::MemoryBlock& data, juce::String& text)
     {
@@ -85,7 +104,7 @@ bool walkKey (const juce::File& bundle, const juce::String& keyName,
     juce::MemoryBlock data;
     juce::String text;
 
-    if (! bundle.getChildFile ("Contents/Info.plist").loadFileAsData (data)
+    if (! readWholeFile (bundle.getChildFile ("Contents/Info.plist"), data)
         || ! textOfPropertyList (data, text))
         return false;
 

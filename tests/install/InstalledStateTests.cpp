@@ -66,6 +66,22 @@ TEST (install, detectionLooksAtEveryEarlierName)
     EXPECT_EQ (product.installedFormats, juce::StringArray ({ "App", "AU" }));
 }
 
+// A bundle name that climbs or names a path of its own is never looked up.
+TEST (install, detectionLooksOnlyInsideTheBundleFolders)
+{
+    SandboxHome sandbox;
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Elsewhere.vst3"), "6.6");
+    makeBundle (sandbox.home().getChildFile ("Elsewhere.app"), "6.6");
+
+    for (const auto* name : { "../Elsewhere", "../../../Elsewhere", "..", "" })
+    {
+        SCOPED_TRACE (name);
+        const auto product = detected (named (name));
+        EXPECT_EQ (product.installedVersion, "");
+        EXPECT_TRUE (product.installedFormats.isEmpty());
+    }
+}
+
 TEST (install, detectionOrderAndEmptyVersions)
 {
     SandboxHome sandbox;
