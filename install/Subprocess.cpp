@@ -1,6 +1,10 @@
 #include "install/Subprocess.h"
 
+#include <cerrno>
 #include <csignal>
+#include <string>
+#include <vector>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
