@@ -24,10 +24,10 @@ namespace
 
     /** Scans the text as the parser would see it, outside string literals:
         true when brackets nest deeper than maxDepth, a number has too many
-        digits or a minus sign is not followed by a digit. The parser itself rejects anything else that is
-        malformed, so this only has to be conservative. The parser also takes
-        strings in single quotes, so a string ends only at the quote that
-        opened it. */
+        digits or a minus sign is not followed by a digit. The parser itself
+        rejects anything else that is malformed, so this only has to be
+        conservative. The parser also takes strings in single quotes, so a
+        string ends only at the quote that opened it. */
     bool isBeyondTheParser (const juce::String& text)
     {
         int depth = 0;
