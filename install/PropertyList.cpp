@@ -63,6 +63,14 @@ namespace
         return body.indexOf (from, "<?") >= 0;
     }
 
+    // Property lists declare no entities of their own, and the framework's
+    // parser expands declared ones in a loop that a crafted declaration keeps
+    // going for ever (found by fuzzing): a list that declares any is not read.
+    bool declaresEntities (const juce::String& text)
+    {
+        return text.containsIgnoreCase ("<!ENTITY");
+    }
+
     // The list is rebuilt from these files often, and on some machines every
     // look at the disk shows: one open and the reads, without the stats that
     // the framework's whole-file read makes first.
@@ -114,7 +122,7 @@ bool walkKey (const juce::File& bundle, const juce::String& keyName,
 bool walkKey (const juce::String& propertyListText, const juce::String& keyName,
               const std::function<bool (const juce::XmlElement*)>& visit)
 {
-    if (hasStrayProcessingInstruction (propertyListText))
+    if (hasStrayProcessingInstruction (propertyListText) || declaresEntities (propertyListText))
         return false;
 
     return walkDocument (juce::XmlDocument::parse (propertyListText), keyName, visit);

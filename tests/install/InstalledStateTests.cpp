@@ -36,6 +36,14 @@ TEST (install, bundleVersionIsReadFromTheFirstKey)
         // Found by fuzzing: the parser would loop for ever on these.
         { "<p><?" "?>s", "?" },
         { propertyList ("<key>CFBundleShortVersionString</key><string>1.0</string><?x?>x"), "?" },
+        // Entities of its own: the parser would expand them, and on the second
+        // (found by fuzzing) it would loop for ever.
+        { "<!DOCTYPE p [<!ENTITY v \"4.5\">]><plist><dict><key>CFBundleShortVersionString</key>"
+          "<string>&v;<![CDATA[.2]]></string></dict></plist>", "?" },
+        { "<?xml version=\\\\\\\\\\\\\\y\\\\\\\\\\\\\"1.0\"?><!DOCTYPE \x01""<ist [<!ENTITY v \"4.5"
+          "\">]><plist><d;ng>&v;<![Cct><key>Cn=\\\\\\\\\\\\\\y\\YPE plist [<!ENTITY v *4.5\">]><pli"
+          "st><dict><key>CF)BOCTYPE plist [<!ENTITY v \"4.5\">]><plist><dict>><string>&v;<!F)Bundle"
+          "Shor!kersionString</key><string>&v;<![CDATA[.2]]><:string></dict></pli:st>", "?" },
     };
 
     for (const auto& [plist, expected] : cases)
