@@ -319,7 +319,7 @@ juce::Result InstallJob::place (const std::vector<Part>& parts)
 
     for (const auto& part : parts)
     {
-        const auto backup = backupFor (part.target);
+        const auto backup = backupIn (workFolder, part.target);
         auto hadOld = false;
 
         part.target.getParentDirectory().createDirectory();
@@ -353,7 +353,7 @@ bool InstallJob::putBack (const std::vector<Placed>& placed)
     for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry)
     {
         if (entry->target.exists()
-            && ! move (entry->target, workFolder.getChildFile ("new-" + entry->target.getFileName())))
+            && ! move (entry->target, takenBackIn (workFolder, entry->target)))
         {
             allPutBack = false;
             continue;
@@ -401,9 +401,4 @@ void InstallJob::finish (bool ok, const juce::String& message)
 juce::File InstallJob::package() const
 {
     return workFolder.getChildFile ("package.zip");
-}
-
-juce::File InstallJob::backupFor (const juce::File& target) const
-{
-    return workFolder.getChildFile ("old-" + target.getFileName());
 }

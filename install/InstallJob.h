@@ -65,7 +65,6 @@ private:
     bool putBack (const std::vector<Placed>& placed);
 
     juce::File package() const;
-    juce::File backupFor (const juce::File& target) const;
 
     const Product product;
     const bool withApp;

@@ -38,7 +38,7 @@ namespace
     bool takeAway (const juce::File& place, const juce::File& workFolder)
     {
         return ! (place.exists() || place.isSymbolicLink())
-            || place.moveFileTo (workFolder.getChildFile ("new-" + place.getFileName()));
+            || place.moveFileTo (takenBackIn (workFolder, place));
     }
 
     // The bundles the killed job added where there were none go into the
@@ -87,6 +87,16 @@ void recoverInterruptedInstall (const juce::File& workFolder)
     }
 
     workFolder.deleteRecursively();
+}
+
+juce::File backupIn (const juce::File& workFolder, const juce::File& target)
+{
+    return workFolder.getChildFile (backupPrefix + target.getFileName());
+}
+
+juce::File takenBackIn (const juce::File& workFolder, const juce::File& target)
+{
+    return workFolder.getChildFile ("new-" + target.getFileName());
 }
 
 bool holdsPreviousCopies (const juce::File& workFolder)

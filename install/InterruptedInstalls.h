@@ -6,6 +6,14 @@
     bundle is in place. */
 extern const char* const placedMarkerName;
 
+/** Where an install job moves aside the bundle at target while it places
+    the new one: "old-" and the bundle's name, in the job's work folder. */
+juce::File backupIn (const juce::File& workFolder, const juce::File& target);
+
+/** Where a bundle that a job had put in place goes when it is taken back:
+    "new-" and the bundle's name, in the job's work folder. */
+juce::File takenBackIn (const juce::File& workFolder, const juce::File& target);
+
 /** The name of the file in which an install job lists, one per line, the
     bundles it is about to put where there was none before. */
 extern const char* const addedListName;
