@@ -1,5 +1,7 @@
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(OpenSSL REQUIRED)
+# The install job downloads with libcurl itself, on macOS as well.
+find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -55,9 +55,14 @@ namespace
         return font;
     }
 
+    juce::FontOptions smallOptions()
+    {
+        return Quenlor::textOptions (12.5f, Quenlor::weightFromName ("Regular"));
+    }
+
     juce::Font smallFont()
     {
-        return juce::Font (Quenlor::textOptions (12.5f, Quenlor::weightFromName ("Regular")));
+        return juce::Font (smallOptions());
     }
 
     juce::String initialsOf (const juce::String& name)
@@ -318,7 +323,7 @@ juce::String ProductRow::versionLine() const
 void ProductRow::paintTexts (juce::Graphics& g) const
 {
     const Metrics m (*this);
-    const auto right = busy ? m.cw - 228 : textRight;
+    const auto right = busy ? juce::jmin (m.cw - 228, statusArea().getX() - 12) : textRight;
 
     g.setColour (Colours::bright);
     g.setFont (nameFont());
@@ -339,16 +344,33 @@ void ProductRow::paintTexts (juce::Graphics& g) const
         drawPill (g, pillX, pillY, "Up to date", Colours::good);
 }
 
-void ProductRow::paintProgress (juce::Graphics& g) const
+int ProductRow::progressX() const
 {
     const Metrics m (*this);
     const auto bw = juce::jmin (m.cw - m.tw - m.g, progressWidth);
-    const auto bx = 18 + m.cw - bw - (progressWidth - bw) / 2;
+    return 18 + m.cw - bw - (progressWidth - bw) / 2;
+}
+
+// A status wider than the bar, such as a download's amounts and time left,
+// reaches further left, and the name and version give way to it.
+juce::Rectangle<int> ProductRow::statusArea() const
+{
+    const Metrics m (*this);
+    const auto right = progressX() + progressWidth;
+    const auto width = juce::jmax (progressWidth, juce::roundToInt (Fonts::widthOf (smallOptions(), busyText)));
+    const auto left = juce::jmin (progressX(), juce::jmax (m.tx, right - width));
+    return { left, (m.th - 32) / 2 + 7, right - left, 20 };
+}
+
+void ProductRow::paintProgress (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    const auto bx = progressX();
     const auto y0 = (m.th - 32) / 2;
 
     g.setColour (Colours::muted);
     g.setFont (smallFont());
-    g.drawText (busyText, juce::Rectangle<int> (bx, y0 + 7, progressWidth, 20), juce::Justification::centredRight, true);
+    g.drawText (busyText, statusArea(), juce::Justification::centredRight, true);
 
     const juce::Rectangle<float> trackArea ((float) bx, (float) (y0 + 33), (float) progressWidth, 4.0f);
     g.setColour (Colours::track);

@@ -45,6 +45,8 @@ private:
     bool updateAvailable() const;
     bool showsLowerText() const;
     juce::String versionLine() const;
+    int progressX() const;
+    juce::Rectangle<int> statusArea() const;
 
     void paintCard (juce::Graphics&) const;
     void paintTexts (juce::Graphics&) const;

@@ -11,6 +11,7 @@ struct ProductRowProbe
     static void setBusy (ProductRow& row, bool busy, const juce::String& text)  { row.setBusy (busy, text); }
     static void setProgress (ProductRow& row, double fraction)                  { row.progress = fraction; }
     static int textRight (const ProductRow& row)                                { return row.textRight; }
+    static juce::Rectangle<int> statusArea (const ProductRow& row)              { return row.statusArea(); }
     static juce::TextButton& mainButton (ProductRow& row)                       { return row.mainButton; }
     static juce::TextButton& openAppButton (ProductRow& row)                    { return row.openAppButton; }
     static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }

@@ -1,5 +1,8 @@
 #include "install/Locations.h"
+#include "look/Fonts.h"
+#include "look/TextStyles.h"
 #include "support/Sandbox.h"
+#include "support/Snapshot.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +144,37 @@ TEST (ui, progressBarIsProportionalAndNeverThinnerThanItsCaps)
     EXPECT_FALSE (ProductRowProbe::mainButton (row).isVisible());
     EXPECT_TRUE (ProductRowProbe::appToggle (row).isVisible());
     EXPECT_FALSE (ProductRowProbe::appToggle (row).isEnabled());
+}
+
+TEST (ui, aDownloadsAmountsAndTimeLeftFitBesideTheNameAtTheWindowsWidth)
+{
+    // The row of a 760-pixel window, with the widest status a download can have.
+    constexpr int rowWidth = 712;
+    const juce::String status ("Downloading... 1023.9 MB of 1023.9 GB, about 23 h 55 min left");
+    const auto small = Quenlor::textOptions (12.5f, Quenlor::weightFromName ("Regular"));
+    const auto nameRight = 110.0f + Fonts::widthOf (Quenlor::textOptions (18.0f, Quenlor::weightFromName ("Semibold")), "Glass Organ Pro");
+
+    ProductRow row (product (""), {});
+    ProductRowProbe::setBusy (row, true, status);
+    const auto image = render (row, rowWidth, 148);
+    keepSnapshot (image, "row-downloading");
+
+    const auto area = ProductRowProbe::statusArea (row);
+    EXPECT_EQ (area.getRight(), 18 + rowWidth - 36);
+    EXPECT_GE ((float) area.getWidth(), Fonts::widthOf (small, status));
+    EXPECT_GT ((float) area.getX(), nameRight + 12.0f);
+
+    const auto inkAt = [&image, &area] (int x)
+    {
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (image.getPixelAt (x, y).getBrightness() > 0.3f)
+                return true;
+
+        return false;
+    };
+
+    EXPECT_TRUE (inkAt (area.getX() + 1) || inkAt (area.getX() + 2) || inkAt (area.getX() + 3));
+    EXPECT_FALSE (inkAt (area.getX() - 4));
 }
 
 TEST (ui, sweepTimerRunsOnlyWhileBusyAndBusyIsReported)

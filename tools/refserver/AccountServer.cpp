@@ -14,7 +14,7 @@ namespace
 {
     using json = nlohmann::json;
 
-    constexpr std::size_t chunkBytes = 64 * 1024;
+    constexpr std::int64_t chunkBytes = 64 * 1024;
     constexpr auto slowChunkPause = std::chrono::milliseconds (50);
     constexpr auto longestHold = std::chrono::seconds (60);
 
@@ -236,39 +236,76 @@ void AccountServer::addCatalogAndFiles()
 
     http.Get ("/v1/files/(.+)", [this] (const httplib::Request& request, httplib::Response& response)
     {
-        const auto file = catalog.package (request.matches[1]);
-        std::error_code failure;
-        const auto size = file ? std::filesystem::file_size (*file, failure) : 0;
-        auto stream = file ? std::make_shared<std::ifstream> (*file, std::ios::binary) : nullptr;
+        servePackage (request, response);
+    });
+}
 
-        if (! file || failure || ! *stream)
-            return refuse (response, 404, "No such file");
+// The framework answers a single range itself, with 206 and Content-Range,
+// but not one that starts past the end, and it cannot be told to ignore one:
+// an answer without a length is the only one it leaves whole.
+void AccountServer::servePackage (const httplib::Request& request, httplib::Response& response)
+{
+    const auto file = catalog.package (request.matches[1]);
+    std::error_code failure;
+    const auto size = file ? static_cast<std::int64_t> (std::filesystem::file_size (*file, failure)) : 0;
+    auto stream = file ? std::make_shared<std::ifstream> (*file, std::ios::binary) : nullptr;
 
-        const auto fault = faults.get().name;
-        const auto cut = fault == "cut-download";
-        const auto slow = fault == "slow-download";
-        const auto tampered = fault == "tampered-download";
+    if (! file || failure || ! *stream)
+        return refuse (response, 404, "No such file");
 
-        response.set_content_provider (static_cast<std::size_t> (size), "application/zip",
-            [stream, size, cut, slow, tampered] (std::size_t offset, std::size_t length, httplib::DataSink& sink)
-            {
-                if (cut && offset >= size / 2)
-                    return false;
+    const auto fault = faults.get();
+    const auto ignoreRanges = fault.name == "ignore-ranges";
 
-                if (slow)
-                    std::this_thread::sleep_for (slowChunkPause);
+    if (! ignoreRanges && request.ranges.size() == 1 && request.ranges.front().first >= size)
+    {
+        response.status = 416;
+        response.set_header ("Content-Range", "bytes */" + std::to_string (size));
+        return;
+    }
 
-                std::vector<char> buffer (std::min (length, chunkBytes));
-                stream->seekg (static_cast<std::streamoff> (offset));
-                stream->read (buffer.data(), static_cast<std::streamsize> (buffer.size()));
-                const auto got = static_cast<std::size_t> (stream->gcount());
+    const auto slow = fault.name == "slow-download";
+    const auto tampered = fault.name == "tampered-download";
+    const auto cutAt = fault.bytes >= 0 ? fault.bytes
+                                        : fault.name == "cut-download" ? size / 2 : -1;
 
-                // One flipped bit in the middle: same size, different fingerprint.
-                if (const auto middle = static_cast<std::size_t> (size) / 2; tampered && middle >= offset && middle < offset + got)
-                    buffer[middle - offset] ^= 0x01;
+    const auto provide = [this, stream, size, cutAt, slow, tampered] (std::int64_t offset, httplib::DataSink& sink)
+    {
+        if (cutAt >= 0 && offset >= cutAt && faults.takeCut())
+            return false;
 
-                return got > 0 && sink.write (buffer.data(), got);
-            });
+        if (slow)
+            std::this_thread::sleep_for (slowChunkPause);
+
+        auto wanted = std::min<std::int64_t> (size - offset, chunkBytes);
+
+        if (cutAt > offset)
+            wanted = std::min (wanted, cutAt - offset);
+
+        std::vector<char> buffer (static_cast<std::size_t> (wanted));
+        stream->seekg (static_cast<std::streamoff> (offset));
+        stream->read (buffer.data(), static_cast<std::streamsize> (buffer.size()));
+        const auto got = stream->gcount();
+
+        // One flipped bit in the middle: same size, different fingerprint.
+        if (const auto middle = size / 2; tampered && middle >= offset && middle < offset + got)
+            buffer[static_cast<std::size_t> (middle - offset)] ^= 0x01;
+
+        return got > 0 && sink.write (buffer.data(), static_cast<std::size_t> (got));
+    };
+
+    if (! ignoreRanges)
+        return response.set_content_provider (static_cast<std::size_t> (size), "application/zip",
+            [provide] (std::size_t offset, std::size_t, httplib::DataSink& sink)
+            { return provide (static_cast<std::int64_t> (offset), sink); });
+
+    response.status = 200;
+    response.set_chunked_content_provider ("application/zip", [provide, size] (std::size_t offset, httplib::DataSink& sink)
+    {
+        if (static_cast<std::int64_t> (offset) < size)
+            return provide (static_cast<std::int64_t> (offset), sink);
+
+        sink.done();
+        return true;
     });
 }
 
@@ -311,7 +348,8 @@ void AccountServer::addTestControls()
         if (! readBody (request, response, body))
             return;
 
-        faults.set ({ text (body, "fault"), body.value ("status", 200), text (body, "body"), text (body, "contentType") });
+        faults.set ({ text (body, "fault"), body.value ("status", 200), text (body, "body"), text (body, "contentType"),
+                      body.value ("bytes", std::int64_t (-1)), body.value ("once", false) });
         send (response, 200, { { "ok", true } });
     });
 

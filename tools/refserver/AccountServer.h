@@ -35,6 +35,7 @@ namespace refserver
         void addCatalogAndFiles();
         void addLoginPages();
         void addTestControls();
+        void servePackage (const httplib::Request&, httplib::Response&);
         httplib::Server::HandlerResponse applyFault (const httplib::Request&, httplib::Response&);
 
         Accounts& accounts;

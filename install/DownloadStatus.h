@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** What a row says while a package downloads: "Downloading..." and, while
+    the size is known, how much has arrived, of how much, and once there is
+    an estimate, how long the rest will take, as in
+    "Downloading... 120.0 MB of 480.0 MB, about 2 min left". Sizes read as
+    the row's own size text. */
+juce::String downloadStatusText (juce::int64 received, juce::int64 total, std::optional<double> secondsLeft);
+
+/** A duration as the status line says it: "about 40 s left",
+    "about 2 min left", "about 1 h 15 min left". */
+juce::String timeLeftText (double seconds);

@@ -1,0 +1,48 @@
+#include "install/TimeLeftEstimate.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double quietSeconds = 1.0;
+
+    // How quickly the speed follows a change: after this long, about two
+    // thirds of the way.
+    constexpr double smoothingSeconds = 4.0;
+}
+
+void TimeLeftEstimate::add (double seconds, juce::int64 received)
+{
+    // A download that starts again from nothing starts its estimate again.
+    if (received < lastReceived)
+        *this = {};
+
+    if (! firstSeconds.has_value())
+    {
+        firstSeconds = seconds;
+        firstReceived = received;
+    }
+    else if (! bytesPerSecond.has_value())
+    {
+        // The first second's average is where the smoothed speed starts.
+        if (const auto elapsed = seconds - *firstSeconds; elapsed >= quietSeconds)
+            bytesPerSecond = static_cast<double> (received - firstReceived) / elapsed;
+    }
+    else if (const auto elapsed = seconds - lastSeconds; elapsed > 0.0)
+    {
+        const auto speedNow = static_cast<double> (received - lastReceived) / elapsed;
+        const auto weight = 1.0 - std::exp (-elapsed / smoothingSeconds);
+        bytesPerSecond = *bytesPerSecond + weight * (speedNow - *bytesPerSecond);
+    }
+
+    lastSeconds = seconds;
+    lastReceived = received;
+}
+
+std::optional<double> TimeLeftEstimate::secondsLeft (juce::int64 total) const
+{
+    if (! bytesPerSecond.has_value() || *bytesPerSecond <= 0.0)
+        return std::nullopt;
+
+    return static_cast<double> (juce::jmax (total - lastReceived, juce::int64 (0))) / *bytesPerSecond;
+}
