@@ -1,6 +1,7 @@
 #include "app/PluginManagerApp.h"
 #include "app/ApplicationInfo.h"
 #include "app/TidyUp.h"
+#include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
 
 PluginManagerApp::~PluginManagerApp() = default;
@@ -25,6 +26,9 @@ void PluginManagerApp::initialise (const juce::String&)
 
     // Before any list is built, so that the rows show what is really installed.
     recoverInterruptedInstalls();
+
+    // Downloads kept after a cancel or a quit wait a week for their install.
+    DownloadCache().removeStale();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
