@@ -1,17 +1,24 @@
 #include "install/SizeWatcher.h"
+#include "platform/Platform.h"
 
 namespace
 {
     constexpr int lookIntervalMs = 100;
 }
 
-SizeWatcher::SizeWatcher (juce::File watchedFolder, juce::int64 sizeLimit, std::function<void()> onPassed)
+SizeWatcher::SizeWatcher (juce::File watchedFolder, int unpackerProcessId, juce::int64 sizeLimit, std::function<void()> onPassed)
     : juce::Thread ("Unpack size watcher"),
       folder (std::move (watchedFolder)),
+      processId (unpackerProcessId),
       limit (sizeLimit),
       action (std::move (onPassed))
 {
     startThread();
+}
+
+SizeWatcher::SizeWatcher (juce::File watchedFolder, juce::int64 sizeLimit, std::function<void()> onPassed)
+    : SizeWatcher (std::move (watchedFolder), 0, sizeLimit, std::move (onPassed))
+{
 }
 
 SizeWatcher::~SizeWatcher()
@@ -41,11 +48,21 @@ juce::int64 SizeWatcher::sizeOf (const juce::File& folder)
     return total;
 }
 
+// What a process has written is never less than what its files hold.
+juce::int64 SizeWatcher::written() const
+{
+    const auto count = processId > 0 ? Platform::bytesWrittenBy (processId) : -1;
+    return count >= 0 ? count : sizeOf (folder);
+}
+
 void SizeWatcher::run()
 {
     while (! threadShouldExit())
     {
-        if (passedNow())
+        if (written() > limit)
+            limitPassed.store (true);
+
+        if (passed())
         {
             action();
             return;

@@ -34,6 +34,12 @@ namespace Platform
         executable bits and symbolic links, as /usr/bin/ditto -x -k does. */
     juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination);
 
+    /** How many bytes a running child process has written so far, to files
+        or anywhere else, as the system counts them: one cheap look, where
+        adding up what it has written to disk would walk every file. -1 when
+        the system cannot tell (the process has ended, for one). */
+    juce::int64 bytesWrittenBy (int processId);
+
     /** Asks the system to open a bundle (launch an application). */
     bool openBundle (const juce::File& bundle);
 

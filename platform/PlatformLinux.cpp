@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
 #include <unistd.h>
 
 // The Linux stand-ins. Every path derives from HOME (and the XDG folders), so
@@ -127,6 +128,22 @@ bool moveToTrash (const juce::File& item)
 juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination)
 {
     return { "/usr/bin/unzip", "-q", "-o", archive.getFullPathName(), "-d", destination.getFullPathName() };
+}
+
+// "wchar" counts every byte the process handed to a write call, at once,
+// where "write_bytes" waits until the data reaches the disk.
+juce::int64 bytesWrittenBy (int processId)
+{
+    // Files under /proc report a length of 0, so they are read to their end.
+    std::ifstream io ("/proc/" + std::to_string (processId) + "/io");
+    std::string word;
+    long long count = -1;
+
+    while (io >> word)
+        if (word == "wchar:" && io >> count)
+            return count;
+
+    return -1;
 }
 
 namespace
