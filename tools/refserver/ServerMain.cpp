@@ -16,14 +16,15 @@ namespace
 
     const char* const usage =
         "usage: quenlor-refserver --data DIR [--port N] [--host ADDRESS] [--sample]\n"
-        "                         [--demo-password TEXT] [--test-controls]\n"
+        "                         [--demo-password TEXT] [--test-controls] [--ascii-only]\n"
         "  --data DIR            the server's data folder: catalog.key, catalog.pub, accounts.json,\n"
         "                        products/public.json, products/beta.json, products/files/\n"
         "  --port N              the port to listen on; 0 (the default) picks a free one\n"
         "  --host ADDRESS        the address to listen on (default 127.0.0.1)\n"
         "  --sample              create a sample shop in DIR on first start\n"
         "  --demo-password TEXT  set the password of the sample's demo account\n"
-        "  --test-controls       enable the /test/ endpoints (for automated tests only)\n";
+        "  --test-controls       enable the /test/ endpoints (for automated tests only)\n"
+        "  --ascii-only          write JSON replies in ASCII, escaping every other character\n";
 
     struct Options
     {
@@ -32,7 +33,7 @@ namespace
         std::string host = "127.0.0.1";
         bool sample = false;
         std::string demoPassword;
-        bool testControls = false;
+        refserver::AccountServer::Settings server;
     };
 
     bool parse (int argc, char** argv, Options& options)
@@ -47,7 +48,8 @@ namespace
             else if (word == "--host" && hasValue)            options.host = argv[++i];
             else if (word == "--demo-password" && hasValue)   options.demoPassword = argv[++i];
             else if (word == "--sample")                      options.sample = true;
-            else if (word == "--test-controls")               options.testControls = true;
+            else if (word == "--test-controls")               options.server.testControls = true;
+            else if (word == "--ascii-only")                  options.server.asciiOnly = true;
             else                                              return false;
         }
 
@@ -113,7 +115,7 @@ int main (int argc, char** argv)
         std::cerr << "quenlor-refserver: the demo account has no password yet; give one with --demo-password" << std::endl;
 
     refserver::ShopCatalog catalog (options.data / "products", *key);
-    refserver::AccountServer server (accounts, catalog, options.testControls);
+    refserver::AccountServer server (accounts, catalog, options.server);
     const auto port = server.bind (options.host, options.port);
 
     if (port < 0)
@@ -122,7 +124,7 @@ int main (int argc, char** argv)
     const auto origin = "http://" + options.host + ":" + std::to_string (port);
     server.setOrigin (origin);
 
-    if (options.testControls)
+    if (options.server.testControls)
         exitWithParent();
 
     std::cout << "catalog public key " << publicKey << '\n'
