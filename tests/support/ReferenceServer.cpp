@@ -39,8 +39,13 @@ ReferenceServer::~ReferenceServer()
 
 bool ReferenceServer::start (const juce::StringArray& options)
 {
-    juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0",
-                                "--sample", "--demo-password", password, "--test-controls" };
+    const auto passwordFile = folder.getChildFile ("demo-password");
+
+    if (! passwordFile.replaceWithText (password))
+        return false;
+
+    juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0", "--sample",
+                                "--demo-password-file", passwordFile.getFullPathName(), "--test-controls" };
     command.addArray (options);
 
     if (! process.start (command, juce::ChildProcess::wantStdOut))

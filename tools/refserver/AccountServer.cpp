@@ -298,8 +298,16 @@ void AccountServer::addLoginPages()
         if (! logins.isOpen (loginId))
             return response.set_content (loginEndPage ("This login has expired", "Please log in again from Quenlor Plugins."), "text/html; charset=utf-8");
 
-        if (! logins.codeMatches (loginId, withoutBlanks (request.get_param_value ("code")))
-            || ! accounts.checkPassword (email, request.get_param_value ("password"))
+        std::this_thread::sleep_for (throttle.pauseBeforeTry (email));
+        const auto passwordRight = accounts.checkPassword (email, request.get_param_value ("password"));
+
+        if (passwordRight)
+            throttle.recordSuccess (email);
+        else
+            throttle.recordFailure (email);
+
+        if (! passwordRight
+            || ! logins.codeMatches (loginId, withoutBlanks (request.get_param_value ("code")))
             || ! logins.complete (loginId, email))
             return response.set_content (loginFormPage ("That e-mail address, password or login code isn't right. Please try again.", email),
                                          "text/html; charset=utf-8");

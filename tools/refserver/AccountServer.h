@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "Faults.h"
 #include "LoginBook.h"
+#include "LoginThrottle.h"
 #include "ShopCatalog.h"
 
 #include <httplib.h>
@@ -57,6 +58,7 @@ namespace refserver
         Accounts& accounts;
         ShopCatalog& catalog;
         LoginBook logins;
+        LoginThrottle throttle;
         Faults faults;
         httplib::Server http;
         std::string origin;

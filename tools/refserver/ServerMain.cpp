@@ -16,13 +16,16 @@ namespace
 
     const char* const usage =
         "usage: quenlor-refserver --data DIR [--port N] [--host ADDRESS] [--sample]\n"
-        "                         [--demo-password TEXT] [--test-controls] [--ascii-only]\n"
+        "                         [--demo-password-file FILE] [--test-controls] [--ascii-only]\n"
         "  --data DIR            the server's data folder: catalog.key, catalog.pub, accounts.json,\n"
         "                        products/public.json, products/beta.json, products/files/\n"
         "  --port N              the port to listen on; 0 (the default) picks a free one\n"
         "  --host ADDRESS        the address to listen on (default 127.0.0.1)\n"
         "  --sample              create a sample shop in DIR on first start\n"
-        "  --demo-password TEXT  set the password of the sample's demo account\n"
+        "  --demo-password-file FILE\n"
+        "                        set the password of the sample's demo account to the first line\n"
+        "                        of FILE; or give it in the environment as QUENLOR_DEMO_PASSWORD\n"
+        "                        (never on the command line, which every user can read)\n"
         "  --test-controls       enable the /test/ endpoints (for automated tests only)\n"
         "  --ascii-only          write JSON replies in ASCII, escaping every other character\n";
 
@@ -32,7 +35,7 @@ namespace
         int port = 0;
         std::string host = "127.0.0.1";
         bool sample = false;
-        std::string demoPassword;
+        fs::path demoPasswordFile;
         refserver::AccountServer::Settings server;
     };
 
@@ -43,14 +46,14 @@ namespace
             const std::string word = argv[i];
             const auto hasValue = i + 1 < argc;
 
-            if (word == "--data" && hasValue)                 options.data = argv[++i];
-            else if (word == "--port" && hasValue)            options.port = std::atoi (argv[++i]);
-            else if (word == "--host" && hasValue)            options.host = argv[++i];
-            else if (word == "--demo-password" && hasValue)   options.demoPassword = argv[++i];
-            else if (word == "--sample")                      options.sample = true;
-            else if (word == "--test-controls")               options.server.testControls = true;
-            else if (word == "--ascii-only")                  options.server.asciiOnly = true;
-            else                                              return false;
+            if (word == "--data" && hasValue)                     options.data = argv[++i];
+            else if (word == "--port" && hasValue)                options.port = std::atoi (argv[++i]);
+            else if (word == "--host" && hasValue)                options.host = argv[++i];
+            else if (word == "--demo-password-file" && hasValue)  options.demoPasswordFile = argv[++i];
+            else if (word == "--sample")                          options.sample = true;
+            else if (word == "--test-controls")                   options.server.testControls = true;
+            else if (word == "--ascii-only")                      options.server.asciiOnly = true;
+            else                                                  return false;
         }
 
         return ! options.data.empty() && options.port >= 0 && options.port < 65536;
@@ -60,6 +63,27 @@ namespace
     {
         std::cerr << "quenlor-refserver: " << message << std::endl;
         return 1;
+    }
+
+    /** The demo password from its file or the environment; empty when none is given. */
+    bool readDemoPassword (const Options& options, std::string& password, std::string& error)
+    {
+        if (options.demoPasswordFile.empty())
+        {
+            const auto* fromEnvironment = std::getenv ("QUENLOR_DEMO_PASSWORD");
+            password = fromEnvironment != nullptr ? fromEnvironment : "";
+            return true;
+        }
+
+        std::ifstream in (options.demoPasswordFile);
+
+        if (! in || ! std::getline (in, password) || password.empty())
+        {
+            error = "couldn't read a password from the first line of " + options.demoPasswordFile.string();
+            return false;
+        }
+
+        return true;
     }
 
     // A test run that dies must not leave its server behind.
@@ -107,12 +131,17 @@ int main (int argc, char** argv)
     if (! accounts.load (error))
         return fail (error);
 
-    if (options.sample && ! options.demoPassword.empty()
-        && ! accounts.setPassword (refserver::demoEmail, options.demoPassword, error))
+    std::string demoPassword;
+
+    if (! readDemoPassword (options, demoPassword, error))
+        return fail (error);
+
+    if (options.sample && ! demoPassword.empty() && ! accounts.setPassword (refserver::demoEmail, demoPassword, error))
         return fail (error);
 
     if (options.sample && ! accounts.contains (refserver::demoEmail))
-        std::cerr << "quenlor-refserver: the demo account has no password yet; give one with --demo-password" << std::endl;
+        std::cerr << "quenlor-refserver: the demo account has no password yet; give one with --demo-password-file"
+                     " or QUENLOR_DEMO_PASSWORD" << std::endl;
 
     refserver::ShopCatalog catalog (options.data / "products", *key);
     refserver::AccountServer server (accounts, catalog, options.server);
