@@ -16,6 +16,7 @@ struct ProductRowProbe
     static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
+    static void askToUninstall (ProductRow& row)                                { row.askToUninstall(); }
 };
 
 struct MainComponentProbe
