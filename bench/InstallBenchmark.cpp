@@ -1,20 +1,26 @@
-// Times the install job against the plain pipeline curl + sha256sum + unzip on
-// a 1 GiB package of incompressible data served by the reference server on
-// loopback, and prints both medians, their ratio and the job's peak resident
-// memory.
+// Times, on a 1 GiB package of incompressible data served by the reference
+// server on loopback:
+// - the install job against the plain pipeline curl + sha256sum + unzip;
+// - the job's download-and-hash step alone against curl -o alone;
+// - a download cut at half and resumed against an uncut one;
+// and prints the medians, their ratios beside the targets, and the peak
+// resident memory.
 //
 //   install_benchmark [runs]
 
 #include "install/InstallJob.h"
 #include "install/Locations.h"
+#include "install/PackageDownload.h"
 #include "platform/Platform.h"
 #include "support/ReferenceServer.h"
 
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <iostream>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace juce
 {
@@ -145,6 +151,43 @@ namespace
         return seconds;
     }
 
+    double timeCurl (const juce::String& url, const juce::File& folder)
+    {
+        const auto download = folder.getChildFile ("curl.zip");
+        const auto start = juce::Time::getHighResolutionTicks();
+
+        if (const auto error = runTool ({ "curl", "-sf", "-o", download.getFullPathName(), url }); error.isNotEmpty())
+            std::cerr << error << std::endl;
+
+        const auto seconds = secondsSince (start);
+        download.deleteFile();
+        return seconds;
+    }
+
+    /** The job's download step alone; with a cut, the server drops the
+        connection once, halfway, and the download asks for the rest. */
+    double timeDownload (const Product& product, const juce::File& folder, const ReferenceServer& server, bool cut)
+    {
+        const auto file = folder.getChildFile ("download.zip");
+
+        if (cut)
+            server.post ("/test/fault", juce::JSON::parse ("{\"fault\": \"cut-download\", \"once\": true}"));
+
+        const auto start = juce::Time::getHighResolutionTicks();
+        PackageDownload download (product.downloadUrl, product.sha256, product.size);
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
+        const auto result = download.saveTo (fd);
+        ::close (fd);
+        const auto seconds = secondsSince (start);
+        server.setFault ("");
+
+        if (result.failed())
+            std::cerr << "download failed: " << result.getErrorMessage() << std::endl;
+
+        file.deleteFile();
+        return seconds;
+    }
+
     double median (std::vector<double> values)
     {
         std::sort (values.begin(), values.end());
@@ -192,23 +235,36 @@ int main (int argc, char** argv)
     product.sha256 = sha256Of (package);
     product.size = package.getSize();
 
-    std::vector<double> jobTimes, pipelineTimes;
+    const auto scratch = home.getChildFile ("bench");
+    std::vector<double> jobTimes, pipelineTimes, downloadTimes, curlTimes, resumedTimes;
     const auto residentBeforeJobs = peakResidentMiB();
 
     for (int run = 0; run < runs; ++run)
     {
-        pipelineTimes.push_back (timePipeline (product.downloadUrl, home.getChildFile ("bench")));
+        pipelineTimes.push_back (timePipeline (product.downloadUrl, scratch));
         jobTimes.push_back (timeJob (product));
-        std::cout << "run " << run + 1 << ": pipeline " << pipelineTimes.back() << " s, job " << jobTimes.back() << " s" << std::endl;
+        curlTimes.push_back (timeCurl (product.downloadUrl, scratch));
+        downloadTimes.push_back (timeDownload (product, scratch, server, false));
+        resumedTimes.push_back (timeDownload (product, scratch, server, true));
+        std::cout << "run " << run + 1 << ": pipeline " << pipelineTimes.back() << " s, job " << jobTimes.back()
+                  << " s; curl -o " << curlTimes.back() << " s, download and hash " << downloadTimes.back()
+                  << " s, resumed at half " << resumedTimes.back() << " s" << std::endl;
     }
 
     const auto job = median (jobTimes), pipeline = median (pipelineTimes);
+    const auto curl = median (curlTimes), download = median (downloadTimes), resumed = median (resumedTimes);
+
     std::cout << "package: " << product.size << " bytes, " << runs << " runs each\n"
               << "median pipeline (curl + sha256sum + unzip): " << pipeline << " s\n"
               << "median install job: " << job << " s\n"
-              << "job / pipeline: " << job / pipeline << " (target at most 1 / 0.9 = 1.11)\n"
+              << "job / pipeline: " << job / pipeline << " (target at most 0.65)\n"
+              << "median curl -o: " << curl << " s\n"
+              << "median download and hash: " << download << " s\n"
+              << "download and hash / curl -o: " << download / curl << " (target at most 1.25)\n"
+              << "median download cut at half and resumed: " << resumed << " s\n"
+              << "resumed / uncut download: " << resumed / download << " (target at most 1.1)\n"
               << "peak resident memory: " << peakResidentMiB() << " MiB (" << residentBeforeJobs
-              << " MiB before the first job)" << std::endl;
+              << " MiB before the first job; target at most 64 MiB)" << std::endl;
 
     home.deleteRecursively();
     return 0;

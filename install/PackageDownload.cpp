@@ -404,8 +404,12 @@ juce::Result PackageDownload::download (int fd)
     }
 }
 
+// A line that dropped after bringing bytes is asked again at once; one that
+// keeps bringing nothing is given more and more time to recover.
 bool PackageDownload::pauseBeforeTry (int triesWithoutProgress)
 {
-    wakeUp.wait (retries.firstPauseMs << juce::jmin (triesWithoutProgress, 6));
+    if (triesWithoutProgress > 0)
+        wakeUp.wait (retries.firstPauseMs << juce::jmin (triesWithoutProgress - 1, 6));
+
     return ! stopped;
 }

@@ -21,8 +21,9 @@
 class PackageDownload final
 {
 public:
-    /** How hard a dropped download is tried again. The count and the time
-        limit apply to tries in a row that bring no new bytes. */
+    /** How hard a dropped download is tried again. The count, the growing
+        pauses and the time limit apply to tries in a row that bring no new
+        bytes; after a try that brought some, the next follows at once. */
     struct Retries
     {
         int attempts = 4;

@@ -136,8 +136,9 @@ TEST_F (packageDownload, aLineThatDropsEveryTimeEndsAfterAFewTries)
 
     EXPECT_EQ (outcome.result.getErrorMessage(), "The download was interrupted.");
     EXPECT_EQ (target.getSize(), 1'000'000) << "what came is kept for the next job";
-    // Three tries after the last progress, pausing 20, 40 and 80 ms.
-    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 140u);
+    // Three more tries after the one that brought bytes, the last two after
+    // pauses of 20 and 40 ms.
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 60u);
 }
 
 TEST_F (packageDownload, failuresEndWithTheMessageForTheUser)
