@@ -172,6 +172,8 @@ expect_bundle() {  # bundle version
     [ "$(bundle_version "$1")" = "$2" ] || fail "$1 is version '$(bundle_version "$1")', not $2"
     [ -x "$1/Contents/MacOS/$name" ] || fail "$1 lost its executable bit"
     [ "$(readlink "$1/Contents/Resources/current")" = "../MacOS" ] || fail "$1 lost its symbolic link"
+    [ "$(cat "$1/Contents/Frameworks/Engine.framework/Engine")" = "engine of $name $2" ] \
+        || fail "$1 lost its framework, or the framework's links"
 }
 
 # Waits for a message box whose title matches a pattern; sets box.
