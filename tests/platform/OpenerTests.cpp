@@ -1,0 +1,51 @@
+#include "platform/Platform.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+    /** Processes started by this one with the given name that are still
+        there: running, or ended and never waited for. */
+    int childrenNamed (const juce::String& name)
+    {
+        int children = 0;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        {
+            // "PID (NAME) STATE PPID ...": the name may hold spaces, so fields
+            // are counted from its closing parenthesis.
+            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), false);
+            const auto command = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
+
+            if (fields.size() > 2 && command == name && fields[1].getIntValue() == ::getpid())
+                ++children;
+        }
+
+        return children;
+    }
+}
+
+// An opener that has ended must not linger as a zombie for as long as the
+// application runs.
+TEST (platform, theOpenerIsWaitedFor)
+{
+    SandboxHome sandbox;
+    const auto bin = sandbox.makeFolder ("bin");
+    sandbox.writeFile ("bin/xdg-open", "#!/bin/sh\nexit 0\n").setExecutePermission (true);
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    ::setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+    const auto opened = Platform::openBundle (sandbox.makeFolder ("Applications/MySynth.app"));
+    ::setenv ("PATH", path.toRawUTF8(), 1);
+
+    ASSERT_TRUE (opened);
+
+    for (int i = 0; i < 250 && childrenNamed ("xdg-open") > 0; ++i)
+        juce::Thread::sleep (20);
+
+    EXPECT_EQ (childrenNamed ("xdg-open"), 0);
+}
