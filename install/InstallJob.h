@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalog/Product.h"
+#include "install/WorkFolderLock.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** Installs or updates one product on a thread of its own: downloads its
@@ -34,6 +36,14 @@ public:
         bool hadOld = false;
     };
 
+    /** Whether the standalone app is placed too. Many effects have none, so
+        an app that the user only left ticked by default is placed when the
+        package holds one, and its absence is then no failure. */
+    enum class StandaloneApp { leaveOut, place, placeIfInPackage };
+
+    InstallJob (Product product, StandaloneApp app, ProgressCallback onProgress, FinishCallback onFinish,
+                Mover mover = moveFile);
+
     InstallJob (Product product, bool withApp, ProgressCallback onProgress, FinishCallback onFinish,
                 Mover mover = moveFile);
     ~InstallJob() override;
@@ -51,14 +61,17 @@ private:
 
     juce::Result downloadAndPlace();
     juce::Result prepareWorkFolder();
+    juce::Result clearLeftovers();
     juce::Result download (juce::String& digest);
     juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
     juce::Result unpack();
     juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
     std::vector<Part> partsToPlace() const;
-    bool listAdded (const std::vector<Part>& parts) const;
+    bool holdsApp() const;
+    bool recordPlacing (const std::vector<Part>& parts) const;
     juce::Result place (const std::vector<Part>& parts);
-    juce::String tidyUpFormerBundles();
+    void markFinished (const std::vector<Part>& parts);
+    juce::String successText();
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
@@ -68,9 +81,12 @@ private:
 
     const Product product;
     const bool withApp;
+    const bool appOnlyIfInPackage;
+    bool packageHasNoApp = false;
     const ProgressCallback onProgress;
     const FinishCallback onFinish;
     juce::File workFolder;
+    std::unique_ptr<WorkFolderLock> workFolderLock;
     const Mover move;
     std::atomic<bool> placing { false };
 

@@ -134,6 +134,10 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
           "Couldn't unpack the download: a link points outside the package (MySynth.app)." },
         { "bad checksum", { "badcrc", "MySynth.app/Contents/Info.plist", "<plist/>" },
           "Couldn't unpack the download: " },
+        { "many bad checksums", { "badcrc", "MySynth.app/Contents/a", "a", "badcrc", "MySynth.app/Contents/b", "b",
+                                  "badcrc", "MySynth.app/Contents/c", "c", "badcrc", "MySynth.app/Contents/d", "d",
+                                  "badcrc", "MySynth.app/Contents/e", "e", "badcrc", "MySynth.app/Contents/f", "f" },
+          "Couldn't unpack the download: " },
         { "bomb that claims one byte", { "bomb", "MySynth.vst3/Contents/Resources/samples", "100000000" },
           "Couldn't unpack the download: it unpacks to more than it says it holds." },
         { "name that is not UTF-8", { "bytes", juce::String::fromUTF8 ("MySynth.vst3/Contents/Caf\xc3\xa9"), "x" },
@@ -173,6 +177,7 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
 
         EXPECT_TRUE (message->startsWith (c.expectedStart)) << *message;
         EXPECT_GT (message->length(), juce::String ("Couldn't unpack the download: ").length());
+        EXPECT_LE (juce::StringArray::fromLines (*message).size(), 4) << *message;
         EXPECT_FALSE (Locations::au (product).exists());
         EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
         EXPECT_FALSE (sandbox.home().getParentDirectory().getChildFile ("evil").exists());
