@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <unistd.h>
 
 namespace
@@ -13,12 +17,20 @@ namespace
     {
         int children = 0;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc"), false, "*", juce::File::findDirectories))
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc"))
         {
+            const auto number = entry.path().filename().string();
+
+            if (number.find_first_not_of ("0123456789") != std::string::npos)
+                continue;
+
             // "PID (NAME) STATE PPID ...": the name may hold spaces, so fields
-            // are counted from its closing parenthesis.
-            const auto stat = entry.getFile().getChildFile ("stat").loadFileAsString();
-            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false), false);
+            // are counted from its closing parenthesis. Read as a stream:
+            // files under /proc report no size.
+            std::ifstream file (entry.path() / "stat");
+            const std::string line ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
+            const auto stat = juce::String (line);
+            const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), false);
             const auto command = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
 
             if (fields.size() > 2 && command == name && fields[1].getIntValue() == ::getpid())
@@ -44,7 +56,7 @@ TEST (platform, theOpenerIsWaitedFor)
 
     ASSERT_TRUE (opened);
 
-    for (int i = 0; i < 250 && childrenNamed ("xdg-open") > 0; ++i)
+    for (int i = 0; i < 100 && childrenNamed ("xdg-open") > 0; ++i)
         juce::Thread::sleep (20);
 
     EXPECT_EQ (childrenNamed ("xdg-open"), 0);
