@@ -55,17 +55,19 @@ namespace
                                           juce::File::FollowSymlinks::no);
     }
 
-    // Each line of the record is "DEVICE INODE NAME". A bundle at NAME's
-    // place with that identity is the one the job brought: nothing else
-    // can have it while the job's bundle exists.
+    // Each line of the record is "DEVICE INODE NAME", the name last as it
+    // may hold spaces. A bundle at NAME's place with that identity is the
+    // one the job brought: nothing else can have it while that bundle exists.
     bool takeAwayPlaced (const juce::File& workFolder)
     {
         auto allTaken = true;
 
         for (const auto& line : juce::StringArray::fromLines (workFolder.getChildFile (placingRecordName).loadFileAsString()))
         {
-            const auto identity = line.upToLastOccurrenceOf (" ", false, false);
-            const auto place = placeOf (line.fromLastOccurrenceOf (" ", false, false));
+            const auto device = line.upToFirstOccurrenceOf (" ", false, false);
+            const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
+            const auto identity = device + " " + rest.upToFirstOccurrenceOf (" ", false, false);
+            const auto place = placeOf (rest.fromFirstOccurrenceOf (" ", false, false));
 
             if (place == juce::File() || identity.isEmpty() || identityOf (place) != identity)
                 continue;

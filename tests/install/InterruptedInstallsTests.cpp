@@ -15,7 +15,7 @@ namespace
     {
         Product product;
         product.id = "mysynth";
-        product.bundleName = "MySynth";
+        product.bundleName = "My Synth";
         return product;
     }
 
