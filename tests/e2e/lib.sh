@@ -46,8 +46,9 @@ server_post() {  # path json
 }
 
 # Starts the application and waits for its window; sets window_x, window_y.
-start_app() {
-    "$app_binary" > "$sandbox/app.log" 2>&1 &
+# Words given before it (such as "env NAME=value") prefix its command line.
+start_app() {  # [prefix...]
+    "$@" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 100); do
         # A window of an application killed a moment ago may still be listed:
