@@ -6,6 +6,7 @@
 #include "compat/JuceCompat.h"
 #include "install/InstalledState.h"
 #include "look/ButtonStyle.h"
+#include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "look/QuenlorAssets.h"
@@ -52,6 +53,7 @@ namespace
 MainComponent::MainComponent()
 {
     refreshButton.setTooltip ("Refresh");
+    refreshButton.setTitle ("Refresh");
     refreshButton.onClick = [this] { refreshClicked(); };
     addAndMakeVisible (refreshButton);
 
@@ -62,9 +64,14 @@ MainComponent::MainComponent()
     newVersionButton.onClick = [this] { newVersionClicked(); };
     addChildComponent (newVersionButton);
 
+    for (auto* button : std::initializer_list<juce::Component*> { &refreshButton, &accountButton, &newVersionButton })
+        showFocusRing (*button);
+
     viewport.setViewedComponent (&list, false);
     viewport.setScrollBarsShown (true, false);
     viewport.setScrollBarThickness (12);
+    // Tab goes from row to row, and each row scrolls itself into view.
+    viewport.setWantsKeyboardFocus (false);
     addAndMakeVisible (viewport);
 
     setSize (760, 560);

@@ -16,6 +16,7 @@ struct ProductRowProbe
     static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
+    static void askToUninstall (ProductRow& row)                                { row.askToUninstall(); }
 };
 
 struct MainComponentProbe
@@ -55,6 +56,12 @@ struct MainComponentProbe
     }
 
     static bool catalogLoading (MainComponent& c)                       { return c.catalogStatus.isNotEmpty(); }
+
+    /** The catalog or the account is still being loaded. */
+    static bool loading (MainComponent& c)
+    {
+        return catalogLoading (c) || (c.accountStatus.isNotEmpty() && c.accountTone == Tone::working);
+    }
     static juce::String catalogError (MainComponent& c)                 { return c.catalogError; }
 
     static void clickRefresh (MainComponent& c)  { c.refreshClicked(); }
