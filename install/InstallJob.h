@@ -16,7 +16,12 @@
 
     Asking the thread to stop ends a download or an unpack at once; once the
     job has begun moving bundles it always finishes that work, and the
-    destructor waits for it. */
+    destructor waits for it.
+
+    The job owns its work folder through a lock for as long as it runs, and
+    leaves in it, on disk, what a later start needs to undo its moves should
+    it be killed; its success is final from the moment the folder is
+    renamed as finished. */
 class InstallJob final : public juce::Thread
 {
 public:

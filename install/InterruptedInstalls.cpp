@@ -69,7 +69,7 @@ namespace
             const auto identity = device + " " + rest.upToFirstOccurrenceOf (" ", false, false);
             const auto place = placeOf (rest.fromFirstOccurrenceOf (" ", false, false));
 
-            if (place == juce::File() || identity.isEmpty() || identityOf (place) != identity)
+            if (place == juce::File() || device.isEmpty() || identityOf (place) != identity)
                 continue;
 
             if (! place.moveFileTo (takenBackIn (workFolder, place)))

@@ -79,29 +79,19 @@ int renameat(int fromFolder, const char *from, int toFolder, const char *to)
     return result;
 }
 
-int remove(const char *path)
-{
-    int result = REAL(remove)(path);
-    if (matches("remove", path, NULL))
-        kill_application();
-    return result;
-}
+/* The calls that take one path: each passes on to the real one, then counts. */
+#define WATCHED(name, kind)                              \
+    int name(const char *path)                           \
+    {                                                    \
+        int result = REAL(name)(path);                   \
+        if (matches(kind, path, NULL))                   \
+            kill_application();                          \
+        return result;                                   \
+    }
 
-int unlink(const char *path)
-{
-    int result = REAL(unlink)(path);
-    if (matches("remove", path, NULL))
-        kill_application();
-    return result;
-}
-
-int rmdir(const char *path)
-{
-    int result = REAL(rmdir)(path);
-    if (matches("remove", path, NULL))
-        kill_application();
-    return result;
-}
+WATCHED(remove, "remove")
+WATCHED(unlink, "remove")
+WATCHED(rmdir, "remove")
 
 int mkdir(const char *path, mode_t mode)
 {
