@@ -2,6 +2,7 @@
 #include "platform/Platform.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +63,9 @@ FileHandle DownloadCache::open (const juce::String& sha256, juce::int64 size) co
                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
     struct stat info {};
 
-    if (! file.isOpen() || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode)
+    // Held while the handle is open, so that two jobs never write one file.
+    if (! file.isOpen() || ::flock (file.get(), LOCK_EX | LOCK_NB) != 0
+        || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode)
         || ::fchmod (file.get(), 0600) != 0)
         return {};
 

@@ -23,7 +23,8 @@ public:
     /** Opens a package's file for reading and writing, creating it (and the
         folder) when missing. Links are never followed, and a file longer than
         the package's size is emptied, as its bytes cannot be the package's.
-        The handle is closed when the file cannot be opened safely. */
+        The handle is closed when the file cannot be opened safely, or is
+        open elsewhere already. */
     FileHandle open (const juce::String& sha256, juce::int64 size) const;
 
     juce::File fileFor (const juce::String& sha256) const;

@@ -1,23 +1,26 @@
 #include "install/InstallJob.h"
 #include "install/ArchiveCheck.h"
+#include "install/DownloadCache.h"
+#include "install/DownloadStatus.h"
 #include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "install/PackageDownload.h"
 #include "install/PlainName.h"
-#include "install/Sha256.h"
 #include "install/SizeWatcher.h"
 #include "install/StopWatcher.h"
 #include "install/Subprocess.h"
+#include "install/TimeLeftEstimate.h"
 #include "platform/Platform.h"
 
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
 namespace
 {
-    constexpr int connectionTimeoutMs = 10000;
-    constexpr int smallestRead = 65536;
-    constexpr int largestRead = 8 << 20;
-    constexpr int fileBufferSize = 16384;
     constexpr juce::uint32 reportIntervalMs = 51;
 
     // Room above an archive's declared total before its unpack is stopped.
@@ -29,13 +32,6 @@ namespace
     }
 
     const juce::String cancelled { "Cancelled." };
-
-    juce::String couldNotSave (const juce::FileOutputStream& file)
-    {
-        const auto status = file.getStatus();
-        return "Couldn't save the download: " + (status.failed() ? status.getErrorMessage()
-                                                                  : juce::String ("there is no room left on the disk."));
-    }
 
     // An unpacker can print a line for every file it meets; a note shows
     // the first few, enough to say what went wrong.
@@ -61,21 +57,6 @@ namespace
     // Left in a work folder that couldn't be recovered once the user has been
     // told so: the next try clears it.
     const char* const toldMarkerName = "told";
-
-    // The framework's network stream returns only once a read is filled, and
-    // moves what it holds in memory on every read. Small reads keep progress
-    // and the stop request lively on a slow line; large ones keep a fast line
-    // fast. The size doubles while reads fill quickly and halves when they drag.
-    int nextReadSize (int size, int count, juce::uint32 tookMs)
-    {
-        if (count == size && tookMs < reportIntervalMs)
-            return juce::jmin (size * 2, largestRead);
-
-        if (tookMs > 2 * reportIntervalMs)
-            return juce::jmax (size / 2, smallestRead);
-
-        return size;
-    }
 }
 
 InstallJob::InstallJob (Product productToInstall, StandaloneApp app, ProgressCallback progress, FinishCallback finished,
@@ -137,15 +118,8 @@ juce::Result InstallJob::downloadAndPlace()
     if (const auto prepared = prepareWorkFolder(); prepared.failed())
         return prepared;
 
-    juce::String digest;
-
-    if (const auto downloaded = download (digest); downloaded.failed())
+    if (const auto downloaded = download(); downloaded.failed())
         return downloaded;
-
-    report ("Checking the download...", -1.0);
-
-    if (digest != product.sha256)
-        return fail ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
 
     if (const auto unpacked = unpack(); unpacked.failed())
         return unpacked;
@@ -226,86 +200,64 @@ juce::Result InstallJob::clearLeftovers()
 }
 
 //==============================================================================
-juce::Result InstallJob::download (juce::String& digest)
+// The package is downloaded into the download cache, where a cancel or a quit
+// leaves it for the next install to go on from. Only once it matches its
+// fingerprint does it move into the work folder, to go with it.
+juce::Result InstallJob::download()
 {
     report ("Connecting...", -1.0);
 
-    juce::WebInputStream stream (juce::URL::createWithoutParsing (product.downloadUrl), false);
-    stream.withConnectionTimeout (connectionTimeoutMs);
+    const DownloadCache cache;
+    auto file = cache.open (product.sha256, product.size);
+    const auto cached = file.isOpen();
 
-    // Network calls block for as long as the server keeps them waiting.
-    const StopWatcher watcher (*this, [&stream] { stream.cancel(); });
+    // Without a cache it can trust, the download lives and dies with the job.
+    if (! cached)
+        file = FileHandle (::open (package().getFullPathName().toRawUTF8(),
+                                   O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
 
-    // A refused or failed connection can still "connect", with no HTTP status.
-    if (! stream.connect (nullptr) || stream.getStatusCode() == 0)
-        return fail (threadShouldExit() ? cancelled
-                                        : "Couldn't reach the download server. Check your internet connection.");
+    if (! file.isOpen())
+        return fail ("Couldn't save the download: " + juce::String (std::strerror (errno)));
 
-    if (const auto status = stream.getStatusCode(); status != 200)
-        return fail ("The download server refused (error " + juce::String (status) + ").");
-
-    const auto expectedTotal = product.size > 0 ? product.size : stream.getTotalLength();
-    return copyToFile (stream, expectedTotal, digest);
-}
-
-// The fingerprint is taken from the bytes as they are written, which proves
-// the same as reading the file back, without a second pass over gigabytes.
-juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest)
-{
-    juce::FileOutputStream file (package(), fileBufferSize);
-
-    if (file.failedToOpen())
-        return fail (couldNotSave (file));
-
-    Sha256 fingerprint;
-    juce::HeapBlock<char> buffer (largestRead);
-    auto readSize = smallestRead;
-    juce::int64 received = 0;
+    PackageDownload packageDownload (product.downloadUrl, product.sha256, product.size);
+    TimeLeftEstimate estimate;
     auto lastReport = juce::Time::getMillisecondCounter();
 
-    for (;;)
+    packageDownload.onProgress = [&] (juce::int64 received, juce::int64 total)
     {
-        if (threadShouldExit())
-            return fail (cancelled);
+        const auto now = juce::Time::getMillisecondCounter();
+        estimate.add (now / 1000.0, received);
 
-        const auto readStart = juce::Time::getMillisecondCounter();
-        const auto count = stream.read (buffer, readSize);
-        readSize = nextReadSize (readSize, count, juce::Time::getMillisecondCounter() - readStart);
+        if (now - lastReport < reportIntervalMs)
+            return;
 
-        if (count < 0)
-            return fail ("The download was interrupted.");
+        lastReport = now;
+        report (downloadStatusText (received, total, estimate.secondsLeft (total)),
+                total > 0 ? static_cast<double> (received) / static_cast<double> (total) : -1.0);
+    };
 
-        // A download cut short ends like a complete one; the fingerprint then
-        // tells them apart.
-        if (count == 0)
-        {
-            if (threadShouldExit())
-                return fail (cancelled);
+    const auto result = [&]
+    {
+        const StopWatcher watcher (*this, [&packageDownload] { packageDownload.stop(); });
+        return packageDownload.saveTo (file.get());
+    }();
 
-            break;
-        }
+    if (cached)
+    {
+        const auto kept = cache.fileFor (product.sha256);
 
-        if (! file.write (buffer, static_cast<size_t> (count)))
-            return fail (couldNotSave (file));
+        if (result.wasOk() && ! kept.moveFileTo (package()))
+            return fail ("Couldn't save the download: it couldn't be moved into the work folder.");
 
-        fingerprint.add (buffer, static_cast<size_t> (count));
-        received += count;
-
-        if (const auto now = juce::Time::getMillisecondCounter(); now - lastReport >= reportIntervalMs)
-        {
-            report ("Downloading...", expectedTotal > 0 ? static_cast<double> (received) / static_cast<double> (expectedTotal) : -1.0);
-            lastReport = now;
-        }
+        // Bytes that failed the fingerprint have been thrown away; the empty file goes too.
+        if (result.failed() && kept.getSize() == 0)
+            kept.deleteFile();
     }
 
-    file.flush();
+    if (result.failed())
+        return result;
 
-    // A full disk can also show as a write cut short without an error, which
-    // only the file's size then tells.
-    if (file.getStatus().failed() || package().getSize() != received)
-        return fail (couldNotSave (file));
-
-    digest = fingerprint.finishAsHex();
+    report ("Checking the download...", -1.0);
     return juce::Result::ok();
 }
 
@@ -334,7 +286,7 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int6
 
     {
         const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
-        SizeWatcher sizeWatcher (unpackFolder, sizeLimit, [&unpacker] { unpacker.kill(); });
+        SizeWatcher sizeWatcher (unpackFolder, unpacker.processId(), sizeLimit, [&unpacker] { unpacker.kill(); });
         output = firstLinesOf (unpacker.readAllOutput().trim());
         tooBig = sizeWatcher.passed() || sizeWatcher.passedNow();
     }

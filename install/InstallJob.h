@@ -67,8 +67,7 @@ private:
     juce::Result downloadAndPlace();
     juce::Result prepareWorkFolder();
     juce::Result clearLeftovers();
-    juce::Result download (juce::String& digest);
-    juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
+    juce::Result download();
     juce::Result unpack();
     juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
     std::vector<Part> partsToPlace() const;

@@ -25,9 +25,13 @@ namespace
         return juce::Result::fail (message);
     }
 
-    juce::Result savingFailed()
+    // A full disk can also show as a write that writes nothing, without an
+    // error, or as a file that may grow no larger.
+    juce::Result savingFailed (bool wroteNothing)
     {
-        return fail ("Couldn't save the download: " + juce::String (std::strerror (errno)));
+        const auto full = wroteNothing || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
+        return fail ("Couldn't save the download: " + (full ? juce::String ("there is no room left on the disk.")
+                                                            : juce::String (std::strerror (errno))));
     }
 
     void startCurl()
@@ -55,7 +59,8 @@ namespace
         return total.isNotEmpty() && total.containsOnly ("0123456789") ? total.getLargeIntValue() : -1;
     }
 
-    bool writeAll (int fd, const char* data, size_t count, juce::int64 offset)
+    /** Writes everything, or returns the failure. */
+    juce::Result writeAll (int fd, const char* data, size_t count, juce::int64 offset)
     {
         while (count > 0)
         {
@@ -65,14 +70,14 @@ namespace
                 continue;
 
             if (written <= 0)
-                return false;
+                return savingFailed (written == 0);
 
             data += written;
             count -= static_cast<size_t> (written);
             offset += written;
         }
 
-        return true;
+        return juce::Result::ok();
     }
 }
 
@@ -141,7 +146,10 @@ public:
         if (code != CURLE_OK)
             return Ending::dropped;
 
-        return state.total > 0 && state.received < state.total ? Ending::dropped : Ending::complete;
+        // The network library holds a server to the length it announced; a
+        // stream without one can only be measured against the catalog's size.
+        const auto shortOfSize = download.size > 0 && state.received < download.size;
+        return announcedLength < 0 && shortOfSize ? Ending::dropped : Ending::complete;
     }
 
     /** Why the transfer failed, for Ending::failed. */
@@ -187,15 +195,14 @@ private:
         }
 
         answered = true;
+        curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announcedLength);
 
         if (status == 200)
         {
             if (from > 0)
                 download.startAgain (fd);
 
-            curl_off_t length = -1;
-            curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-            state.total = download.size > 0 ? download.size : static_cast<juce::int64> (length);
+            state.total = download.size > 0 ? download.size : static_cast<juce::int64> (announcedLength);
             return true;
         }
 
@@ -239,9 +246,9 @@ private:
         if (transfer.download.stopped || (! transfer.answered && ! transfer.decide()))
             return 0;
 
-        if (! writeAll (transfer.fd, data, bytes, state.received))
+        if (const auto written = writeAll (transfer.fd, data, bytes, state.received); written.failed())
         {
-            transfer.failure = savingFailed().getErrorMessage();
+            transfer.failure = written.getErrorMessage();
             return 0;
         }
 
@@ -260,6 +267,7 @@ private:
     const juce::int64 from;
     CURL* const easy = curl_easy_init();
     juce::String contentRange;
+    curl_off_t announcedLength = -1;
     bool answered = false;
     Ending ending = Ending::dropped;
 };
@@ -311,6 +319,8 @@ juce::Result PackageDownload::saveTo (int fd)
             return juce::Result::ok();
     }
 
+    // Bytes that are not the package's are no use to anyone.
+    startAgain (fd);
     return fail ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
 }
 

@@ -41,7 +41,8 @@ public:
 
     /** Downloads into an open file, going on from what it holds. On success
         the file holds exactly the package; a failure carries the message to
-        show, and the file keeps what was received. */
+        show, and the file keeps what was received, unless it failed the
+        fingerprint: then it is emptied. */
     juce::Result saveTo (int fileDescriptor);
 
     /** Ends a running download at once with "Cancelled.". Safe to call from

@@ -16,11 +16,6 @@ SizeWatcher::SizeWatcher (juce::File watchedFolder, int unpackerProcessId, juce:
     startThread();
 }
 
-SizeWatcher::SizeWatcher (juce::File watchedFolder, juce::int64 sizeLimit, std::function<void()> onPassed)
-    : SizeWatcher (std::move (watchedFolder), 0, sizeLimit, std::move (onPassed))
-{
-}
-
 SizeWatcher::~SizeWatcher()
 {
     stopThread (-1);

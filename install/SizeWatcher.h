@@ -18,7 +18,6 @@ class SizeWatcher final : private juce::Thread
 {
 public:
     SizeWatcher (juce::File folder, int unpackerProcessId, juce::int64 limit, std::function<void()> onPassed);
-    SizeWatcher (juce::File folder, juce::int64 limit, std::function<void()> onPassed);
     ~SizeWatcher() override;
 
     /** True once the folder has been seen holding more than the limit. */

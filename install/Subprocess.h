@@ -26,6 +26,9 @@ public:
         keeping the beginning of it, up to the size given. */
     juce::String readAllOutput (size_t mostBytesKept = 65536);
 
+    /** The process's id, valid from start until it has been waited for. */
+    int processId() const   { return static_cast<int> (pid); }
+
     /** Ends the process at once. Safe to call from another thread while
         this one reads or waits, and after the process has ended. */
     void kill();

@@ -46,6 +46,11 @@ TEST (downloadCache, keepsOneFileAPackageThatOnlyTheUserCanRead)
     EXPECT_EQ (modeOf (scratch.folder), 0700);
     EXPECT_EQ (modeOf (scratch.cache.fileFor (fingerprint)), 0600);
 
+    {
+        const auto held = scratch.cache.open (fingerprint, 100);
+        EXPECT_FALSE (scratch.cache.open (fingerprint, 100).isOpen()) << "one writer at a time";
+    }
+
     // Made by something else, with modes that let others in.
     ::chmod (scratch.folder.getFullPathName().toRawUTF8(), 0755);
     ::chmod (scratch.cache.fileFor (fingerprint).getFullPathName().toRawUTF8(), 0644);

@@ -1,6 +1,7 @@
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/BundleVersion.h"
+#include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
@@ -234,7 +235,7 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
 
     juce::Array<double> downloading;
     for (int i = 0; i < known.texts.size(); ++i)
-        if (known.texts[i] == "Downloading...")
+        if (known.texts[i].startsWith ("Downloading..."))
             downloading.add (known.fractions[i]);
 
     ASSERT_GE (downloading.size(), 3);
@@ -305,7 +306,7 @@ TEST (install, destroyingTheJobDuringADownloadCancelsIt)
                                                  outcome->message = message;
                                              });
     job->startThread();
-    waitFor ([&] { return setup.server.requestCount() > 0 && Platform::temporaryFolder().getChildFile ("install-mysynth/package.zip").getSize() > 0; });
+    waitFor ([&] { return setup.server.requestCount() > 0 && DownloadCache().fileFor (setup.product.sha256).getSize() > 0; });
 
     const auto started = juce::Time::getMillisecondCounter();
     job.reset();
@@ -513,7 +514,7 @@ TEST (install, aSecondJobForAProductBeingInstalledChangesNothing)
                                                    firstOutcome->message = message;
                                                });
     first->startThread();
-    const auto package = setup.workFolder().getChildFile ("package.zip");
+    const auto package = DownloadCache().fileFor (setup.product.sha256);
     waitFor ([&] { return package.getSize() > 0; });
 
     const auto second = setup.runJob();

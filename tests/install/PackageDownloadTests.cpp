@@ -38,13 +38,9 @@ namespace
             ReferenceServerTest::TearDown();
         }
 
-        bool setFault (const juce::String& name, juce::int64 bytes = -1, bool once = false) const
+        static bool setFault (const juce::String& name, juce::int64 cutAt = -1, bool once = false)
         {
-            auto* fault = new juce::DynamicObject();
-            fault->setProperty ("fault", name);
-            fault->setProperty ("bytes", bytes);
-            fault->setProperty ("once", once);
-            return static_cast<bool> (reference->post ("/test/fault", juce::var (fault))["ok"]);
+            return reference->setDownloadFault (name, cutAt, once);
         }
 
         juce::String url (const juce::String& name = packageName) const

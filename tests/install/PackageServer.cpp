@@ -43,7 +43,10 @@ struct PackageServer::Impl
 
         const auto provide = [this, file, currentFault, size] (size_t offset, httplib::DataSink& sink)
         {
-            if (currentFault == Fault::stall && offset >= 65536)
+            // A stall always leaves part of the package unsent, however small it is.
+            const auto stallAt = std::min (size_t { 65536 }, size / 2);
+
+            if (currentFault == Fault::stall && offset >= stallAt)
             {
                 while (! stopping)
                     std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -54,7 +57,9 @@ struct PackageServer::Impl
             if (currentFault == Fault::slow)
                 std::this_thread::sleep_for (std::chrono::milliseconds (10));
 
-            const auto chunk = currentFault == Fault::slow ? size_t { 16384 } : size_t { 1 << 20 };
+            const auto chunk = currentFault == Fault::slow ? size_t { 16384 }
+                             : currentFault == Fault::stall ? stallAt - offset
+                                                            : size_t { 1 << 20 };
             std::vector<char> buffer (chunk);
             const auto count = file->read (buffer.data(), static_cast<int> (chunk));
 

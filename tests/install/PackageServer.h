@@ -16,7 +16,7 @@ public:
         notFound,      // 404
         noLength,      // sends the body without a Content-Length
         slow,          // 16 KiB every 10 ms
-        stall          // sends 64 KiB, then nothing until the server stops
+        stall          // sends half the package, at most 64 KiB, then nothing until the server stops
     };
 
     PackageServer();

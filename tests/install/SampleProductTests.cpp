@@ -1,5 +1,6 @@
 #include "catalog/CatalogFetch.h"
 #include "install/BundleVersion.h"
+#include "install/DownloadCache.h"
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "support/MessagePump.h"
@@ -136,7 +137,7 @@ TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)
     const struct { const char* fault; juce::String file, expected; } cases[] {
         { "html-status", {}, "The download server refused (error 502)." },
         { "", "NoSuchFile.zip", "The download server refused (error 404)." },
-        { "cut-download", {}, "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed." },
+        { "cut-download", {}, "The download was interrupted." },
     };
 
     for (const auto& c : cases)
@@ -157,20 +158,44 @@ TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)
     }
 }
 
-TEST (install, aSlowDownloadStopsAtOnceWhenTheJobGoes)
+TEST (install, aDownloadCutShortGoesOnAndInstalls)
+{
+    Shop shop;
+    const auto organ = productWithId (shop.products, "glass-organ");
+
+    for (const auto* fault : { "cut-download", "ignore-ranges" })
+    {
+        SCOPED_TRACE (fault);
+        ASSERT_TRUE (shop.server.setDownloadFault (fault, 1'000'000, true));
+
+        const auto outcome = install (organ);
+
+        EXPECT_TRUE (outcome.ok) << outcome.message;
+        expectInstalled (organ);
+        EXPECT_FALSE (DownloadCache().fileFor (organ.sha256).exists());
+        ProductActions::uninstall (organ);
+    }
+}
+
+TEST (install, aCancelledDownloadStopsAtOnceAndTheNextInstallGoesOnFromIt)
 {
     Shop shop;
     ASSERT_TRUE (shop.server.setFault ("slow-download"));
     const auto organ = productWithId (shop.products, "glass-organ");
+    const auto kept = DownloadCache().fileFor (organ.sha256);
 
     auto result = std::make_shared<std::optional<Finished>>();
-    auto progress = std::make_shared<double> (-1.0);
-    auto job = std::make_unique<InstallJob> (organ, true,
-                                             [progress] (const juce::String& text, double fraction) { if (text == "Downloading...") *progress = fraction; },
+    auto fractions = std::make_shared<juce::Array<double>>();
+    const auto progress = [fractions] (const juce::String& text, double fraction)
+    {
+        if (text.startsWith ("Downloading..."))
+            fractions->add (fraction);
+    };
+
+    auto job = std::make_unique<InstallJob> (organ, true, progress,
                                              [result] (bool ok, const juce::String& message) { *result = Finished { ok, message }; });
     job->startThread();
-    pumpMessagesUntil ([progress] { return *progress > 0.0; });
-    EXPECT_LT (*progress, 1.0);
+    pumpMessagesUntil ([fractions] { return ! fractions->isEmpty() && fractions->getLast() > 0.2; });
 
     const auto start = juce::Time::getMillisecondCounter();
     job.reset();
@@ -181,4 +206,45 @@ TEST (install, aSlowDownloadStopsAtOnceWhenTheJobGoes)
     EXPECT_EQ ((*result)->message, "Cancelled.");
     EXPECT_FALSE (Locations::au (organ).exists());
     EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-glass-organ").exists());
+
+    // What came is kept for the next install, which starts from there.
+    const auto keptFraction = static_cast<double> (kept.getSize()) / static_cast<double> (organ.size);
+    EXPECT_GT (keptFraction, 0.2);
+    EXPECT_LT (keptFraction, 1.0);
+    fractions->clear();
+
+    result->reset();
+    InstallJob again (organ, true, progress, [result] (bool ok, const juce::String& message) { *result = Finished { ok, message }; });
+    again.startThread();
+    pumpMessagesUntil ([result] { return result->has_value(); });
+
+    ASSERT_TRUE (result->has_value());
+    EXPECT_TRUE ((*result)->ok) << (*result)->message;
+    ASSERT_FALSE (fractions->isEmpty());
+    EXPECT_GT (fractions->getFirst(), keptFraction);
+    expectInstalled (organ);
+    EXPECT_FALSE (kept.exists());
+}
+
+TEST (install, aKeptDownloadThatCannotBeThePackageCostsOnlyAFreshDownload)
+{
+    Shop shop;
+    const auto organ = productWithId (shop.products, "glass-organ");
+    const DownloadCache cache;
+
+    for (const auto junkBytes : { organ.size / 2, organ.size + 1 })
+    {
+        SCOPED_TRACE (junkBytes);
+        ASSERT_TRUE (cache.open (organ.sha256, 0).isOpen());
+        juce::MemoryBlock junk (static_cast<size_t> (junkBytes));
+        junk.fillWith (0x5a);
+        ASSERT_TRUE (cache.fileFor (organ.sha256).replaceWithData (junk.getData(), junk.getSize()));
+
+        const auto outcome = install (organ);
+
+        EXPECT_TRUE (outcome.ok) << outcome.message;
+        expectInstalled (organ);
+        EXPECT_FALSE (cache.fileFor (organ.sha256).exists());
+        ProductActions::uninstall (organ);
+    }
 }

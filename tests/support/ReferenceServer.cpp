@@ -83,6 +83,15 @@ bool ReferenceServer::setFault (const juce::String& name) const
     return static_cast<bool> (post ("/test/fault", juce::JSON::parse ("{\"fault\": " + juce::JSON::toString (name) + "}"))["ok"]);
 }
 
+bool ReferenceServer::setDownloadFault (const juce::String& name, juce::int64 cutAt, bool once) const
+{
+    auto* fault = new juce::DynamicObject();
+    fault->setProperty ("fault", name);
+    fault->setProperty ("bytes", cutAt);
+    fault->setProperty ("once", once);
+    return static_cast<bool> (post ("/test/fault", juce::var (fault))["ok"]);
+}
+
 bool ReferenceServer::setReply (int status, const juce::String& body, const juce::String& contentType) const
 {
     auto* fault = new juce::DynamicObject();

@@ -46,6 +46,13 @@ public:
         "error-401-json", "huge-body", "deep-json", "not-utf8"), or none with "". */
     bool setFault (const juce::String& name) const;
 
+    /** Sets a fault of the package downloads: "cut-download" drops the
+        connection when a download reaches byte `cutAt` of the file (-1: its
+        middle), every time or only the first time; "ignore-ranges" answers a
+        range request with the whole file and status 200, and cuts only when
+        given a byte. */
+    bool setDownloadFault (const juce::String& name, juce::int64 cutAt, bool once) const;
+
     /** Makes every /v1/ request answer with this status and body. */
     bool setReply (int status, const juce::String& body, const juce::String& contentType = "application/json") const;
 
