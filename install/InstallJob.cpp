@@ -226,12 +226,12 @@ juce::Result InstallJob::download()
     packageDownload.onProgress = [&] (juce::int64 received, juce::int64 total)
     {
         const auto now = juce::Time::getMillisecondCounter();
-        estimate.add (now / 1000.0, received);
 
         if (now - lastReport < reportIntervalMs)
             return;
 
         lastReport = now;
+        estimate.add (now / 1000.0, received);
         report (downloadStatusText (received, total, estimate.secondsLeft (total)),
                 total > 0 ? static_cast<double> (received) / static_cast<double> (total) : -1.0);
     };

@@ -19,20 +19,27 @@ void TimeLeftEstimate::add (double seconds, juce::int64 received)
 
     if (! firstSeconds.has_value())
     {
-        firstSeconds = seconds;
-        firstReceived = received;
+        firstSeconds = lastSeconds = seconds;
+        firstReceived = lastReceived = received;
+        return;
     }
-    else if (! bytesPerSecond.has_value())
-    {
-        // The first second's average is where the smoothed speed starts.
-        if (const auto elapsed = seconds - *firstSeconds; elapsed >= quietSeconds)
-            bytesPerSecond = static_cast<double> (received - firstReceived) / elapsed;
-    }
-    else if (const auto elapsed = seconds - lastSeconds; elapsed > 0.0)
+
+    // Bytes that came in the same tick of the clock count in the next step.
+    const auto elapsed = seconds - lastSeconds;
+
+    if (elapsed <= 0.0)
+        return;
+
+    if (bytesPerSecond.has_value())
     {
         const auto speedNow = static_cast<double> (received - lastReceived) / elapsed;
         const auto weight = 1.0 - std::exp (-elapsed / smoothingSeconds);
         bytesPerSecond = *bytesPerSecond + weight * (speedNow - *bytesPerSecond);
+    }
+    else if (const auto sinceFirst = seconds - *firstSeconds; sinceFirst >= quietSeconds)
+    {
+        // The first second's average is where the smoothed speed starts.
+        bytesPerSecond = static_cast<double> (received - firstReceived) / sinceFirst;
     }
 
     lastSeconds = seconds;

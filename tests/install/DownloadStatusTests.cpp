@@ -63,3 +63,17 @@ TEST (downloadStatus, theEstimateWaitsASecondThenFollowsTheSpeedSmoothly)
     estimate.add (12.0, 1'000'000);
     EXPECT_FALSE (estimate.secondsLeft (total).has_value());
 }
+
+TEST (downloadStatus, bytesThatComeWithinOneTickOfTheClockAllCount)
+{
+    TimeLeftEstimate estimate;
+    juce::int64 received = 0;
+
+    // 1 MB a second, in ten pieces each tenth of a second, all in the same tick.
+    for (int tenth = 0; tenth <= 100; ++tenth)
+        for (int piece = 0; piece < 10; ++piece)
+            estimate.add (tenth / 10.0, received += 10'000);
+
+    ASSERT_TRUE (estimate.secondsLeft (received + 50'000'000).has_value());
+    EXPECT_NEAR (*estimate.secondsLeft (received + 50'000'000), 50.0, 2.5);
+}
