@@ -99,7 +99,8 @@ namespace
         InstallJob job (product, true,
                         [&] (const juce::String& text, double)
                         {
-                            if (seen.addIfNotAlreadyThere (text))
+                            // A download's status changes with every report; its first word names the phase.
+                            if (seen.addIfNotAlreadyThere (text.upToFirstOccurrenceOf (" ", false, false)))
                                 phases.add (text + " " + juce::String (secondsSince (start), 2));
                         },
                         [&] (bool success, const juce::String& text) { finished = true; ok = success; message = text; });

@@ -140,7 +140,10 @@ public:
         if (failure.isNotEmpty())
             return Ending::failed;
 
-        if (! answered && ! decide())
+        if (! decided)
+            decide();
+
+        if (! accepted)
             return ending;
 
         if (code != CURLE_OK)
@@ -183,7 +186,13 @@ private:
     // Takes the answer, or sets the ending and the failure that refuse it.
     // A server may send the whole package when asked for the rest of it;
     // it is then read from the start.
-    bool decide()
+    void decide()
+    {
+        decided = true;
+        accepted = accept();
+    }
+
+    bool accept()
     {
         long status = 0;
         curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
@@ -194,7 +203,6 @@ private:
             return false;
         }
 
-        answered = true;
         curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announcedLength);
 
         if (status == 200)
@@ -243,7 +251,10 @@ private:
         auto& state = transfer.state;
         const auto bytes = one * count;
 
-        if (transfer.download.stopped || (! transfer.answered && ! transfer.decide()))
+        if (! transfer.decided)
+            transfer.decide();
+
+        if (transfer.download.stopped || ! transfer.accepted)
             return 0;
 
         if (const auto written = writeAll (transfer.fd, data, bytes, state.received); written.failed())
@@ -268,7 +279,7 @@ private:
     CURL* const easy = curl_easy_init();
     juce::String contentRange;
     curl_off_t announcedLength = -1;
-    bool answered = false;
+    bool decided = false, accepted = false;
     Ending ending = Ending::dropped;
 };
 
