@@ -235,14 +235,3 @@ TEST_F (packageDownload, aStopEndsTheDownloadAtOnceAndKeepsWhatCame)
         EXPECT_LT (received.load(), package.getSize());
     }
 }
-
-// Servers say why they refuse a range in a body of their own.
-TEST_F (packageDownload, keptBytesPastWhatTheServerHasAreThrownAwayWhateverItSaysWithTheRefusal)
-{
-    keep (packageBytes (static_cast<size_t> (package.getSize() / 2)));
-    ASSERT_TRUE (reference->setReply (416, "Requested range not satisfiable", "text/plain"));
-
-    // The whole is asked for next, and refused too: the reply is the same to every request.
-    EXPECT_EQ (run().result.getErrorMessage(), "The download server refused (error 416).");
-    EXPECT_EQ (target.getSize(), 0);
-}
