@@ -1,9 +1,8 @@
 #include "catalog/CatalogFetch.h"
 #include "catalog/CatalogSignature.h"
 #include "catalog/HexBytes.h"
-#include "app/ApplicationInfo.h"
-#include "app/StoredSession.h"
-#include "install/VersionCompare.h"
+#include "common/ApplicationInfo.h"
+#include "common/VersionCompare.h"
 #include "server/ReplyText.h"
 #include "server/ServerSettings.h"
 
@@ -21,9 +20,9 @@ namespace
 
     // Only the beta catalog is tied to an account; the header goes out even
     // without a token, so the server can refuse in its own words.
-    juce::String sessionHeader (const juce::String& channel)
+    juce::String sessionHeader (const juce::String& channel, const juce::String& session)
     {
-        return channel == "beta" ? "X-Session: " + readSessionToken() : juce::String();
+        return channel == "beta" ? "X-Session: " + session : juce::String();
     }
 
     juce::String refusal (int status, const juce::String& body)
@@ -118,12 +117,12 @@ namespace
     }
 }
 
-CatalogResult fetchCatalog (const juce::String& channel)
+CatalogResult fetchCatalog (const juce::String& channel, const juce::String& session)
 {
     int status = 0;
     const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
     auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                             .withExtraHeaders (sessionHeader (channel))
+                                             .withExtraHeaders (sessionHeader (channel, session))
                                              .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
                                              .withStatusCode (&status));
 

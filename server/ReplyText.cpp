@@ -1,5 +1,5 @@
 #include "server/ReplyText.h"
-#include "server/Utf8Text.h"
+#include "common/Utf8Text.h"
 
 namespace
 {
