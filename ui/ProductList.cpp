@@ -9,6 +9,7 @@ namespace
 
 ProductList::ProductList()
 {
+    setTitle ("Products");
     setViewedComponent (&list, false);
     setScrollBarsShown (true, false);
     setScrollBarThickness (scrollBarWidth);
