@@ -1,5 +1,6 @@
 #include "look/ManagerLook.h"
 #include "look/ButtonStyle.h"
+#include "look/FocusRing.h"
 #include "look/TextStyles.h"
 
 namespace
@@ -119,4 +120,9 @@ void ManagerLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& toggl
 juce::Font ManagerLook::getPopupMenuFont()
 {
     return Quenlor::textOptions (14.0f, Quenlor::Weight::regular);
+}
+
+std::unique_ptr<juce::FocusOutline> ManagerLook::createFocusOutlineForComponent (juce::Component&)
+{
+    return std::make_unique<juce::FocusOutline> (std::make_unique<FocusRing>());
 }

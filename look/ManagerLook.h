@@ -27,6 +27,9 @@ public:
 
     juce::Font getPopupMenuFont() override;
 
+    /** The accent-coloured ring around the control that has the keyboard focus. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component&) override;
+
 private:
     juce::SharedResourcePointer<Quenlor::Assets> assets;
 

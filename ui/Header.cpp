@@ -1,4 +1,5 @@
 #include "ui/Header.h"
+#include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "look/QuenlorAssets.h"
@@ -21,6 +22,9 @@ Header::Header()
 
     accountButton.setButtonText ("Log in");
     addAndMakeVisible (accountButton);
+
+    showFocusRing (refreshButton);
+    showFocusRing (accountButton);
 }
 
 void Header::show (bool beta, const juce::String& email)

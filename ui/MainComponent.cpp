@@ -2,6 +2,7 @@
 #include "common/ApplicationInfo.h"
 #include "install/ProductActions.h"
 #include "look/ButtonStyle.h"
+#include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "platform/Foreground.h"
@@ -35,6 +36,7 @@ MainComponent::MainComponent()
     header.accountButton.onClick = [this] { accountClicked(); };
 
     newVersionButton.onClick = [this] { newVersionClicked(); };
+    showFocusRing (newVersionButton);
     addChildComponent (newVersionButton);
 
     productList.makeRow = [this] (const Product& product) { return makeRow (product); };

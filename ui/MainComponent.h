@@ -1,6 +1,6 @@
 #pragma once
 
-#include "compat/JuceCompat.h"
+#include "compat/MessageBox.h"
 #include "controller/ManagerController.h"
 #include "ui/AccountStrip.h"
 #include "ui/ErrorCard.h"

@@ -13,6 +13,9 @@ ProductList::ProductList()
     setViewedComponent (&list, false);
     setScrollBarsShown (true, false);
     setScrollBarThickness (scrollBarWidth);
+
+    // Tab goes from row to row, and each row scrolls itself into view.
+    setWantsKeyboardFocus (false);
 }
 
 void ProductList::show (juce::Array<Product> products)

@@ -2,6 +2,7 @@
 #include "common/VersionCompare.h"
 #include "install/ProductActions.h"
 #include "look/ButtonStyle.h"
+#include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
 #include "look/Pill.h"
@@ -109,7 +110,18 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
     addChildComponent (openAppButton);
     hasApp = product.installedFormats.contains ("App");
 
+    // The controls' texts are the same in every row; their titles say which product they act on.
+    mainButton.setTitle (mainButton.getButtonText() + ", " + product.name);
+    openAppButton.setTitle ("Open app, " + product.name);
+    moreButton.setTitle ("More, " + product.name);
+    appToggle.setTitle ("Also install standalone app, " + product.name);
+
+    for (auto* control : std::initializer_list<juce::Component*> { &openAppButton, &mainButton, &moreButton, &appToggle })
+        showFocusRing (*control);
+
+    setTitle (product.name);
     showControls();
+    describeForScreenReaders();
 }
 
 ProductRow::~ProductRow() = default;
@@ -160,6 +172,7 @@ void ProductRow::setBusy (bool isBusy, juce::String text)
     else
         stopTimer();
 
+    describeForScreenReaders();
     repaint();
 
     if (onBusyChanged)
@@ -184,6 +197,7 @@ void ProductRow::startInstall()
 
         row->progress = fraction;
         row->busyText = text;
+        row->describeForScreenReaders();
         row->repaint();
     };
 
@@ -306,6 +320,51 @@ juce::String ProductRow::versionLine() const
     return line;
 }
 
+juce::String ProductRow::stateText() const
+{
+    if (! isInstalled())
+        return "Not installed";
+
+    if (updateAvailable())
+        return "Update available: " + product.version;
+
+    return "Up to date";
+}
+
+void ProductRow::describeForScreenReaders()
+{
+    juce::StringArray parts { versionLine().replace (separator, ", "), stateText() };
+
+    if (busy)
+        parts.add (busyText);
+
+    if (note.text.isNotEmpty())
+        parts.add (note.text);
+
+    setDescription (parts.joinIntoString (". "));
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ProductRow::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group);
+}
+
+void ProductRow::focusOfChildComponentChanged (FocusChangeType)
+{
+    auto* viewport = findParentComponentOfClass<juce::Viewport>();
+
+    if (viewport == nullptr || ! hasKeyboardFocus (true))
+        return;
+
+    const auto area = getBoundsInParent();
+    const auto view = viewport->getViewArea();
+
+    if (area.getY() < view.getY())
+        viewport->setViewPosition (view.getX(), area.getY());
+    else if (area.getBottom() > view.getBottom())
+        viewport->setViewPosition (view.getX(), area.getBottom() - view.getHeight());
+}
+
 void ProductRow::paintTexts (juce::Graphics& g) const
 {
     const Metrics m (*this);
@@ -322,12 +381,8 @@ void ProductRow::paintTexts (juce::Graphics& g) const
     const auto pillX = (float) m.tx;
     const auto pillY = (float) (m.th - 5);
 
-    if (! isInstalled())
-        drawPill (g, pillX, pillY, "Not installed", Colours::notInstalled);
-    else if (updateAvailable())
-        drawPill (g, pillX, pillY, "Update available: " + product.version, Colours::accent);
-    else
-        drawPill (g, pillX, pillY, "Up to date", Colours::good);
+    const auto pillColour = ! isInstalled() ? Colours::notInstalled : updateAvailable() ? Colours::accent : Colours::good;
+    drawPill (g, pillX, pillY, stateText(), pillColour);
 }
 
 void ProductRow::paintProgress (juce::Graphics& g) const

@@ -43,6 +43,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** A screen reader meets the row as a group titled with the product's
+        name; its description tells the version, the state and the note. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Scrolls the row into view when the keyboard focus moves into it. */
+    void focusOfChildComponentChanged (FocusChangeType) override;
+
 private:
     friend struct ProductRowProbe;
 
@@ -57,6 +64,8 @@ private:
     bool updateAvailable() const;
     bool showsLowerText() const;
     juce::String versionLine() const;
+    juce::String stateText() const;
+    void describeForScreenReaders();
 
     void paintCard (juce::Graphics&) const;
     void paintTexts (juce::Graphics&) const;

@@ -31,8 +31,9 @@ fail() {
 
 # Starts the reference server with the sample shop and its test controls.
 start_server() {
-    "$server_binary" --data "$QUENLOR_E2E_DATA" --port "$QUENLOR_E2E_PORT" --sample --test-controls \
-        --demo-password "${QUENLOR_E2E_PASSWORD:-e2e-password}" > "$sandbox/server.log" 2>&1 &
+    QUENLOR_DEMO_PASSWORD="${QUENLOR_E2E_PASSWORD:-e2e-password}" \
+        "$server_binary" --data "$QUENLOR_E2E_DATA" --port "$QUENLOR_E2E_PORT" --sample --test-controls \
+        > "$sandbox/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 1 100); do
         grep -q "listening on" "$sandbox/server.log" && return 0

@@ -22,12 +22,12 @@ namespace
     }
 }
 
-ReferenceServer::ReferenceServer()
+ReferenceServer::ReferenceServer (const juce::StringArray& options)
 {
     char pattern[] = "/tmp/quenlor-refserver-XXXXXX";
     folder = juce::File (juce::String (::mkdtemp (pattern)));
     password = juce::Uuid().toString();
-    running = start();
+    running = start (options);
 }
 
 ReferenceServer::~ReferenceServer()
@@ -37,10 +37,16 @@ ReferenceServer::~ReferenceServer()
     folder.deleteRecursively (false);
 }
 
-bool ReferenceServer::start()
+bool ReferenceServer::start (const juce::StringArray& options)
 {
-    const juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0",
-                                      "--sample", "--demo-password", password, "--test-controls" };
+    const auto passwordFile = folder.getChildFile ("demo-password");
+
+    if (! passwordFile.replaceWithText (password))
+        return false;
+
+    juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0", "--sample",
+                                "--demo-password-file", passwordFile.getFullPathName(), "--test-controls" };
+    command.addArray (options);
 
     if (! process.start (command, juce::ChildProcess::wantStdOut))
         return false;

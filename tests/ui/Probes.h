@@ -88,6 +88,12 @@ struct MainComponentProbe
     }
 
     static bool catalogLoading (MainComponent& c)                       { return c.controller.isCatalogLoading(); }
+
+    /** The catalog or the account is still being loaded. */
+    static bool loading (MainComponent& c)
+    {
+        return catalogLoading (c) || c.controller.getAccountTone() == Tone::working;
+    }
     static juce::String catalogError (MainComponent& c)                 { return c.controller.getCatalog().error; }
 
     static void clickRefresh (MainComponent& c)                         { c.refreshClicked(); }

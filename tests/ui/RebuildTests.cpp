@@ -164,13 +164,15 @@ TEST_F (RebuildTest, focusAndScrollPositionSurviveARebuild)
     // Focus goes only to a component of the focused window.
     pumpMessagesUntil ([&] { return component.getPeer()->isFocused(); });
 
+    // Scrolled down, with the focused row (248 to 360) still whole in view.
     auto& viewport = MainComponentProbe::viewport (component);
-    viewport.setViewPosition (0, 300);
     ProductRowProbe::moreButton (row (2)).grabKeyboardFocus();
+    viewport.setViewPosition (0, 120);
     ASSERT_TRUE (ProductRowProbe::moreButton (row (2)).hasKeyboardFocus (false));
+    ASSERT_EQ (viewport.getViewPositionY(), 120);
 
     deliver ({ "0", "1", "2", "3", "4", "5", "6", "7" });
-    EXPECT_EQ (viewport.getViewPositionY(), 300);
+    EXPECT_EQ (viewport.getViewPositionY(), 120);
     EXPECT_TRUE (ProductRowProbe::moreButton (row (2)).hasKeyboardFocus (false));
 
     // The product moved: its button is found in its new place.

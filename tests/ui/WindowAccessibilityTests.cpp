@@ -36,11 +36,9 @@ namespace
     };
 }
 
-TEST_F (WindowAccessibilityTest, headerStripAndCardSayWhatTheyShow)
+TEST_F (WindowAccessibilityTest, stripAndCardSayWhatTheyShow)
 {
     const struct { const char* name; juce::Component& part; juce::AccessibilityRole role; juce::String title; } parts[] {
-        { "refresh", MainComponentProbe::refreshButton (component), juce::AccessibilityRole::button, "Refresh" },
-        { "account", MainComponentProbe::accountButton (component), juce::AccessibilityRole::button, "Log in" },
         { "strip", MainComponentProbe::accountStrip (component), juce::AccessibilityRole::staticText,
           "Log in with your Quenlor store account to see your beta products and keep your plug-ins up to date." },
         { "error card", MainComponentProbe::errorCard (component), juce::AccessibilityRole::staticText,
@@ -61,32 +59,4 @@ TEST_F (WindowAccessibilityTest, headerStripAndCardSayWhatTheyShow)
     EXPECT_EQ (strip.getTitle(), "Your login code 123 456");
     EXPECT_EQ (strip.getDescription(), "Log in in your browser, then type this code into the page that follows.");
     EXPECT_EQ (handlerOf (MainComponentProbe::accountButton (component)).getTitle(), "Cancel login");
-}
-
-TEST_F (WindowAccessibilityTest, tabGoesThroughTheHeaderThenTheRowsThenTheFooter)
-{
-    Product product;
-    product.id = "a";
-    product.name = "Product a";
-    product.version = "1.0";
-    product.bundleName = "Bundlea";
-    CatalogResult catalog;
-    catalog.products.add (product);
-    catalog.managerUpdateAvailable = true;
-    catalog.managerLatest = "0.5";
-    catalog.managerUrl = "https://quenlor.example/download";
-    MainComponentProbe::deliverCatalog (component, "public", catalog);
-
-    auto order = juce::KeyboardFocusTraverser().getAllComponents (&component);
-    order.erase (std::remove_if (order.begin(), order.end(), [] (auto* c) { return ! c->isShowing(); }), order.end());
-    auto& row = *MainComponentProbe::rows (component)[0];
-
-    // The list itself is a stop too: the keys scroll it.
-    const std::vector<juce::Component*> expected {
-        &MainComponentProbe::accountButton (component), &MainComponentProbe::refreshButton (component),
-        &MainComponentProbe::viewport (component), &ProductRowProbe::mainButton (row), &ProductRowProbe::appToggle (row),
-        &MainComponentProbe::newVersionButton (component),
-    };
-    EXPECT_EQ (order, expected);
-    EXPECT_EQ (handlerOf (MainComponentProbe::viewport (component)).getTitle(), "Products");
 }

@@ -1,0 +1,164 @@
+#include "look/ManagerLook.h"
+#include "support/MessagePump.h"
+#include "support/ReferencePicture.h"
+#include "support/ReferenceServerTest.h"
+#include "support/Sandbox.h"
+#include "ui/Probes.h"
+
+// The whole window, rendered in the states a user meets, against committed
+// reference pictures. Regenerate them with scripts/update-pictures.sh.
+namespace
+{
+    const juce::String dataFolder = "Library/Application Support/Quenlor/Quenlor Plugins";
+
+    class windowPictures : public ReferenceServerTest
+    {
+    protected:
+        void SetUp() override
+        {
+            ReferenceServerTest::SetUp();
+            juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
+        }
+
+        void TearDown() override
+        {
+            juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
+            ReferenceServerTest::TearDown();
+        }
+
+        /** Tidal Delay one version behind, Ember Drive up to date with its
+            app, Glass Organ not installed. */
+        void installSomeProducts() const
+        {
+            makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/Tidal Delay.component"), "1.3.0");
+            makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Tidal Delay.vst3"), "1.3.0");
+            makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/Ember Drive.component"), "3.0.1");
+            makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Ember Drive.vst3"), "3.0.1");
+            makeBundle (sandbox.home().getChildFile ("Applications/Ember Drive.app"), "3.0.1");
+        }
+
+        void storeSession (const juce::String& token) const
+        {
+            sandbox.writeFile (dataFolder + "/session", token);
+        }
+
+        /** Opens the window and waits until its catalog and account loads are over. */
+        static std::unique_ptr<MainComponent> openWindow()
+        {
+            auto component = std::make_unique<MainComponent>();
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (*component); });
+            EXPECT_FALSE (MainComponentProbe::loading (*component));
+            return component;
+        }
+
+        static juce::Image render (MainComponent& component)
+        {
+            juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+            juce::Graphics g (image);
+            component.paintEntireComponent (g, false);
+            return image;
+        }
+
+        /** Replaces a field of the shop's public catalog source for the
+            length of a test; the server reads the source on every request. */
+        struct ShopChange
+        {
+            ShopChange (const juce::String& field, const juce::var& value)
+                : source (reference->dataFolder().getChildFile ("products/public.json")),
+                  original (source.loadFileAsString())
+            {
+                auto catalog = juce::JSON::parse (original);
+                catalog.getDynamicObject()->setProperty (field, value);
+                source.replaceWithText (juce::JSON::toString (catalog));
+            }
+
+            ~ShopChange()  { source.replaceWithText (original); }
+
+            juce::File source;
+            juce::String original;
+        };
+
+        SandboxHome sandbox;
+        ManagerLook look;
+    };
+}
+
+TEST_F (windowPictures, loggedOutWithProducts)
+{
+    installSomeProducts();
+    auto window = openWindow();
+    ASSERT_EQ (MainComponentProbe::rows (*window).size(), 3);
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "logged-out-with-products"));
+}
+
+TEST_F (windowPictures, loggedInOnTheBetaChannel)
+{
+    installSomeProducts();
+    storeSession (reference->logIn());
+    sandbox.writeFile (dataFolder + "/channel", "beta\n");
+    auto window = openWindow();
+    ASSERT_EQ (MainComponentProbe::rows (*window).size(), 4);
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "logged-in-beta"));
+}
+
+TEST_F (windowPictures, loginCodePanel)
+{
+    auto window = openWindow();
+    // The server's codes are random; the picture needs a fixed one.
+    MainComponentProbe::waitForCode (*window, "482 913");
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "login-code"));
+}
+
+TEST_F (windowPictures, errorStatusStrip)
+{
+    const auto session = reference->logIn();
+    ASSERT_TRUE (reference->endSession (session));
+    storeSession (session);
+    auto window = openWindow();
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "error-strip"));
+}
+
+TEST_F (windowPictures, blockingErrorCard)
+{
+    ASSERT_TRUE (reference->setFault ("min-manager"));
+    auto window = openWindow();
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "new-version-needed"));
+}
+
+TEST_F (windowPictures, updateAnnouncedInTheFooter)
+{
+    const ShopChange announced ("managerLatest", "0.5.0");
+    auto window = openWindow();
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "update-announced"));
+}
+
+TEST_F (windowPictures, loading)
+{
+    ASSERT_TRUE (reference->setFault ("no-answer"));
+    MainComponent window;
+    EXPECT_TRUE (matchesReferencePicture (render (window), "loading"));
+
+    reference->setFault ("");
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (window); });
+}
+
+TEST_F (windowPictures, noProducts)
+{
+    const ShopChange empty ("products", juce::Array<juce::var>());
+    auto window = openWindow();
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "no-products"));
+}
+
+TEST_F (windowPictures, rowBusyWithProgress)
+{
+    installSomeProducts();
+    auto window = openWindow();
+    ASSERT_EQ (MainComponentProbe::rows (*window).size(), 3);
+
+    // A real download's fractions depend on timing; the picture needs a fixed one.
+    auto& row = *MainComponentProbe::rows (*window)[0];
+    ProductRowProbe::setBusy (row, true, "Downloading...");
+    ProductRowProbe::setProgress (row, 0.42);
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "installing"));
+    ProductRowProbe::setBusy (row, false, {});
+}
