@@ -93,9 +93,6 @@ public:
     bool installsApp (const juce::String& productId) const;
     void setInstallsApp (const juce::String& productId, bool install);
 
-    /** Waits for the running work; true if it all ended in time. */
-    bool waitForWork (int milliseconds)                                 { return workers.waitForAll (milliseconds); }
-
     /** How often a login asks whether the browser side is done. */
     void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }
 

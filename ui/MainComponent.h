@@ -38,9 +38,6 @@ public:
     void loginFinished (const juce::Result& result, const juce::String& newSession);
     juce::String footerText() const;
 
-    /** Waits (within a bound) for the background work the window started. */
-    bool waitForWork (int milliseconds)         { return controller.waitForWork (milliseconds); }
-
 private:
     friend struct MainComponentProbe;
 

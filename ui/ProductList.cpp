@@ -9,7 +9,6 @@ namespace
 
 ProductList::ProductList()
 {
-    setTitle ("Products");
     setViewedComponent (&list, false);
     setScrollBarsShown (true, false);
     setScrollBarThickness (scrollBarWidth);
