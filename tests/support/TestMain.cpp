@@ -1,3 +1,4 @@
+#include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -41,5 +42,6 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     const auto result = RUN_ALL_TESTS();
     waitForBackgroundWork();
+    ReferenceServer::stopShared();
     return result;
 }
