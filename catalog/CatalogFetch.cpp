@@ -19,8 +19,11 @@ namespace
         return result;
     }
 
-    // Only the beta catalog is tied to an account; the header goes out even
-    // without a token, so the server can refuse in its own words.
+    // Only the beta catalog is tied to an account. Without a token the header
+    // is asked for empty, but the network layers on both systems (curl, and
+    // the system's own on macOS) leave out a header without a value: servers
+    // must take a missing X-Session as an empty one, and refuse in their own
+    // words.
     juce::String sessionHeader (const juce::String& channel)
     {
         return channel == "beta" ? "X-Session: " + readSessionToken() : juce::String();

@@ -1,5 +1,7 @@
 #include "catalog/Product.h"
 
+#include <cmath>
+
 namespace
 {
     bool isAcceptableFormerName (const juce::String& name, const juce::String& bundleName)
@@ -28,6 +30,18 @@ namespace
         return names;
     }
 
+    // Converting a number beyond the 64-bit range to an integer is
+    // undefined, so such a size is read as unknown.
+    juce::int64 readSize (const juce::var& size)
+    {
+        if (! size.isDouble())
+            return static_cast<juce::int64> (size);
+
+        const auto value = static_cast<double> (size);
+        const auto limit = std::ldexp (1.0, 63);
+        return value > -limit && value < limit ? static_cast<juce::int64> (value) : 0;
+    }
+
     // A name of dots alone would be read as a step up or in place when the
     // address is tidied on its way out, and so ask for something outside the
     // files folder.
@@ -48,7 +62,7 @@ Product readProduct (const juce::var& entry, const juce::String& serverUrl)
     product.notes = entry["notes"].toString();
     product.downloadUrl = serverUrl + "/v1/files/" + escapedFileName (entry["file"].toString());
     product.sha256 = entry["sha256"].toString().toLowerCase();
-    product.size = static_cast<juce::int64> (entry["size"]);
+    product.size = readSize (entry["size"]);
     product.formerBundles = readFormerBundles (entry["formerBundles"], product.bundleName);
     return product;
 }

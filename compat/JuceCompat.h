@@ -5,6 +5,8 @@
 // calling juce::GlyphArrangement::getStringBounds and
 // juce::NativeMessageBox::showForOptionsAsync where JuceCompat's are used.
 
+#include "compat/MessageBox.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #if JUCE_MAJOR_VERSION < 8
@@ -50,17 +52,5 @@ inline juce::Rectangle<float> getStringBounds (const juce::Font& font, juce::Str
     return juce::GlyphArrangement::getStringBounds (font, text);
 }
 #endif
-
-/** Shows a native message box and calls back with the result code of the
-    button pressed: 1 for the first of two buttons, 0 for the second or when
-    the box is dismissed. */
-inline void showForOptionsAsync (const juce::MessageBoxOptions& options, std::function<void (int)> callback)
-{
-   #if JUCE_MAJOR_VERSION < 8
-    juce::NativeMessageBox::showAsync (options, std::move (callback));
-   #else
-    juce::NativeMessageBox::showForOptionsAsync (options, std::move (callback));
-   #endif
-}
 
 } // namespace JuceCompat

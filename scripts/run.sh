@@ -16,8 +16,10 @@ scripts/build-dev.sh build/dev "$data" "$port"
 
 echo "== Starting the reference account server with the sample shop on port $port"
 log="$PWD/build/dev-server.log"
-build/dev/tools/refserver/quenlor-refserver --data "$data" --port "$port" --sample \
-    --demo-password "$demo_password" > "$log" 2>&1 &
+# The password goes through the environment: a command line is there for
+# every user of the machine to read.
+QUENLOR_DEMO_PASSWORD="$demo_password" build/dev/tools/refserver/quenlor-refserver --data "$data" \
+    --port "$port" --sample > "$log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 

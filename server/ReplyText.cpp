@@ -1,4 +1,5 @@
 #include "server/ReplyText.h"
+#include "server/SurrogatePairs.h"
 #include "server/Utf8Text.h"
 
 namespace
@@ -112,6 +113,11 @@ juce::Result parseJson (const juce::String& text, juce::var& result)
     if (isBeyondTheParser (text))
         return juce::Result::fail ("too deeply nested, or a number too long");
 
-    return juce::JSON::parse (text, result);
+    juce::String joined;
+
+    if (! joinSurrogatePairs (text, joined))
+        return juce::Result::fail ("half of a character beyond the basic plane");
+
+    return juce::JSON::parse (joined, result);
 }
 }

@@ -20,6 +20,8 @@ namespace ReplyText
 
     /** juce::JSON::parse, refused up front when the text nests deeper than
         maxDepth or holds a number with more digits than the parser can
-        hold (more than 18 before the point, or 9 in the exponent). */
+        hold (more than 18 before the point, or 9 in the exponent), or half
+        of a surrogate pair. Escaped surrogate pairs are read as the one
+        character they stand for, as every other JSON reader does. */
     juce::Result parseJson (const juce::String& text, juce::var& result);
 }

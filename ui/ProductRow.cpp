@@ -86,6 +86,7 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 
     appToggle.setButtonText ("Also install standalone app");
     appToggle.setToggleState (true, juce::dontSendNotification);
+    appToggle.onClick = [this] { appChosenByUser = true; };
     addChildComponent (appToggle);
     showAppToggle = ! isInstalled();
 
@@ -169,8 +170,12 @@ void ProductRow::startInstall()
     if (busy)
         return;
 
-    const auto withApp = isInstalled() ? product.installedFormats.contains ("App")
-                                       : appToggle.getToggleState();
+    using App = InstallJob::StandaloneApp;
+    const auto wantsApp = isInstalled() ? product.installedFormats.contains ("App")
+                                        : appToggle.getToggleState();
+    const auto app = ! wantsApp ? App::leaveOut
+                   : isInstalled() || appChosenByUser ? App::place
+                                                      : App::placeIfInPackage;
     setBusy (true, "Starting...");
 
     juce::Component::SafePointer<ProductRow> row (this);
@@ -197,7 +202,7 @@ void ProductRow::startInstall()
             row->onNote ({ ok, message });
     };
 
-    job = std::make_unique<InstallJob> (product, withApp, std::move (onProgress), std::move (onFinish));
+    job = std::make_unique<InstallJob> (product, app, std::move (onProgress), std::move (onFinish));
     job->startThread();
 }
 

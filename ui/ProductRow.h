@@ -65,6 +65,7 @@ private:
     bool showMainButton = false;
     bool showMoreButton = false;
     bool showAppToggle = false;
+    bool appChosenByUser = false;
     bool hasApp = false;
     int textRight = 0;
     bool busy = false;

@@ -172,10 +172,12 @@ TEST_F (catalogFetch, TheSessionHeaderGoesOnlyWithTheBetaChannel)
     EXPECT_EQ (beta.products.size(), 4);
     EXPECT_EQ (reference->lastCatalogRequest()["session"].toString(), session);
 
-    // Without a token the header still goes out, empty; the server refuses in its own words.
+    // Without a token the header is left out on the way, as an empty one
+    // would be; the server refuses in its own words.
     ASSERT_TRUE (sessionFile().deleteFile());
     const auto loggedOut = fetchCatalog ("beta");
     EXPECT_EQ (loggedOut.error, "Log in to see the beta products.");
+    EXPECT_FALSE (static_cast<bool> (reference->lastCatalogRequest()["sessionHeader"]));
     EXPECT_EQ (reference->lastCatalogRequest()["session"].toString(), "");
 }
 
@@ -205,6 +207,43 @@ TEST_F (catalogFetch, SignedBytesMustMatchExactly)
     EXPECT_EQ (fetchCatalog ("public").error, unverified);
     ASSERT_TRUE (reference->setReply (200, signer.envelope (signedText, signer.sign (signedText))));
     EXPECT_EQ (fetchCatalog ("public").error, "");
+}
+
+// The envelope below escapes every character beyond ASCII, as JUCE's own
+// writer and Python's json do: the catalog is still the signed UTF-8 text.
+TEST_F (catalogFetch, ACatalogEscapedAsAsciiIsTheTextThatWasSigned)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("Gl\xc3\xa4sernes \xe2\x80\x93 \xf0\x9f\x8e\xb9 Orgel"));
+    const auto catalog = R"({"channel": "public", "products": [{"name": ")" + name + R"("}]})";
+    const auto envelope = signer.envelope (catalog, signer.sign (catalog));
+    ASSERT_EQ (envelope.getNumBytesAsUTF8(), static_cast<size_t> (envelope.length())) << "ASCII only";
+    ASSERT_TRUE (envelope.contains ("\\uD83C\\uDFB9") || envelope.contains ("\\ud83c\\udfb9"));
+
+    const auto result = fetchSigned (catalog);
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (result.products[0].name, name);
+}
+
+TEST (catalog, AnAsciiOnlyServersCatalogLoads)
+{
+    SandboxHome sandbox;
+    ReferenceServer server ({ "--ascii-only" });
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+
+    const juce::String name (juce::CharPointer_UTF8 ("Gl\xc3\xa4sernes \xf0\x9f\x8e\xb9 Orgel"));
+    const auto catalogFile = server.dataFolder().getChildFile ("products/public.json");
+    auto catalog = juce::JSON::parse (catalogFile);
+    catalog["products"][0].getDynamicObject()->setProperty ("name", name);
+    ASSERT_TRUE (catalogFile.replaceWithText (juce::JSON::toString (catalog)));
+
+    const auto reply = juce::URL (server.url() + "/v1/catalog?channel=public").readEntireTextStream();
+    ASSERT_TRUE (reply.contains ("\\ud83c\\udfb9")) << reply;
+    EXPECT_EQ (reply.getNumBytesAsUTF8(), static_cast<size_t> (reply.length())) << "ASCII only";
+
+    const auto result = fetchCatalog ("public");
+    ASSERT_EQ (result.error, "");
+    EXPECT_EQ (result.products[0].name, name);
 }
 
 TEST_F (catalogFetch, TheCatalogMustBeForTheChannelAskedFor)

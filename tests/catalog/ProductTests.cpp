@@ -81,6 +81,22 @@ TEST (catalog, numbersBecomeTextAndSizesTruncate)
     const auto product = read (R"({"version": 2, "size": 12.9})");
     EXPECT_EQ (product.version, "2");
     EXPECT_EQ (product.size, 12);
+
+    // Beyond the 64-bit range there is no integer to truncate to: unknown.
+    const struct { double size; juce::int64 expected; } sizes[] {
+        { 1e300, 0 }, { -1e300, 0 }, { 9.3e18, 0 }, { -9.3e18, 0 },
+        { std::numeric_limits<double>::infinity(), 0 }, { std::numeric_limits<double>::quiet_NaN(), 0 },
+        { 9.2e18, 9200000000000000000 }, { -9.2e18, -9200000000000000000 },
+    };
+
+    for (const auto& c : sizes)
+    {
+        juce::DynamicObject::Ptr entry (new juce::DynamicObject());
+        entry->setProperty ("size", c.size);
+        EXPECT_EQ (readProduct (juce::var (entry.get()), "https://example.test").size, c.expected) << c.size;
+    }
+
+    EXPECT_EQ (read (R"({"size": 1e300})").size, 0);
 }
 
 TEST (catalog, earlierBundleNamesAreFiltered)

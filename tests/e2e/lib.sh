@@ -31,8 +31,9 @@ fail() {
 
 # Starts the reference server with the sample shop and its test controls.
 start_server() {
-    "$server_binary" --data "$QUENLOR_E2E_DATA" --port "$QUENLOR_E2E_PORT" --sample --test-controls \
-        --demo-password "${QUENLOR_E2E_PASSWORD:-e2e-password}" > "$sandbox/server.log" 2>&1 &
+    QUENLOR_DEMO_PASSWORD="${QUENLOR_E2E_PASSWORD:-e2e-password}" \
+        "$server_binary" --data "$QUENLOR_E2E_DATA" --port "$QUENLOR_E2E_PORT" --sample --test-controls \
+        > "$sandbox/server.log" 2>&1 &
     server_pid=$!
     for _ in $(seq 1 100); do
         grep -q "listening on" "$sandbox/server.log" && return 0
@@ -46,8 +47,9 @@ server_post() {  # path json
 }
 
 # Starts the application and waits for its window; sets window_x, window_y.
-start_app() {
-    "$app_binary" > "$sandbox/app.log" 2>&1 &
+# Words given before it (such as "env NAME=value") prefix its command line.
+start_app() {  # [prefix...]
+    "$@" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 100); do
         # A window of an application killed a moment ago may still be listed:
@@ -172,6 +174,8 @@ expect_bundle() {  # bundle version
     [ "$(bundle_version "$1")" = "$2" ] || fail "$1 is version '$(bundle_version "$1")', not $2"
     [ -x "$1/Contents/MacOS/$name" ] || fail "$1 lost its executable bit"
     [ "$(readlink "$1/Contents/Resources/current")" = "../MacOS" ] || fail "$1 lost its symbolic link"
+    [ "$(cat "$1/Contents/Frameworks/Engine.framework/Engine")" = "engine of $name $2" ] \
+        || fail "$1 lost its framework, or the framework's links"
 }
 
 # Waits for a message box whose title matches a pattern; sets box.

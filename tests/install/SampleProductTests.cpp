@@ -62,6 +62,8 @@ namespace
             EXPECT_EQ (readBundleVersion (bundle), product.version);
             EXPECT_TRUE (isExecutable (bundle.getChildFile ("Contents/MacOS/" + product.bundleName)));
             EXPECT_EQ (bundle.getChildFile ("Contents/Resources/current").getLinkedTarget(), bundle.getChildFile ("Contents/MacOS"));
+            EXPECT_EQ (bundle.getChildFile ("Contents/Frameworks/Engine.framework/Engine").loadFileAsString(),
+                       "engine of " + product.bundleName + " " + product.version + "\n");
         }
     }
 

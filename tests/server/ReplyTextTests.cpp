@@ -76,3 +76,54 @@ TEST (reply, RepliesThatAreNotUtf8AreNotRead)
         EXPECT_EQ (text, juce::String::fromUTF8 (c.text));
     }
 }
+
+// Writers that keep to ASCII escape a character beyond the basic plane as a
+// pair of halves; the reply means the one character.
+TEST (reply, EscapedSurrogatePairsAreOneCharacter)
+{
+    const juce::String keyboard (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb9"));
+    const juce::String eAcute (juce::CharPointer_UTF8 ("\xc3\xa9"));
+
+    const struct { const char* name; juce::String json; bool parses; juce::String text; } cases[] {
+        { "a pair", R"(["\uD83C\uDFB9"])", true, keyboard },
+        { "a pair in small letters, among other text", R"(["a\ud83c\udfb9\u00e9b"])", true, "a" + keyboard + eAcute + "b" },
+        { "two pairs side by side", R"(["\uD83C\uDFB9\uD83C\uDFB9"])", true, keyboard + keyboard },
+        { "a pair in single quotes", R"(['\uD83C\uDFB9'])", true, keyboard },
+        { "an escaped backslash before what looks like a pair", R"(["\\uD83C\uDFB9"])", false, {} },
+        { "an escaped backslash before a high half's text", R"(["\\uD83C"])", true, "\\uD83C" },
+        { "escaped characters of the basic plane", R"(["\u00e9\u0041\"\/"])", true, eAcute + "A\"/" },
+        { "a lone high half", R"(["\uD83C"])", false, {} },
+        { "a high half before another escape", R"(["\uD83C\u0041"])", false, {} },
+        { "a high half before plain text", R"(["\uD83Cx"])", false, {} },
+        { "two high halves", R"(["\uD83C\uD83C"])", false, {} },
+        { "a lone low half", R"(["\uDFB9"])", false, {} },
+        { "the halves the wrong way round", R"(["\uDFB9\uD83C"])", false, {} },
+        { "a high half at the end of the text", R"(["\uD83C)", false, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::var parsed;
+        ASSERT_EQ (ReplyText::parseJson (c.json, parsed).wasOk(), c.parses);
+
+        if (c.parses)
+            EXPECT_EQ (parsed[0].toString(), c.text);
+    }
+
+    juce::var parsed;
+    ASSERT_TRUE (ReplyText::parseJson (R"({"\uD83C\uDFB9": 1})", parsed).wasOk());
+    EXPECT_TRUE (parsed.hasProperty (juce::Identifier (keyboard)));
+}
+
+// UTF-8 forbids encoding a half on its own, but the framework's reader lets
+// one through.
+TEST (reply, AHalfWrittenAsUtf8IsNotRead)
+{
+    const std::string halfAsUtf8 = "[\"\xed\xa0\xbc\"]";
+    juce::MemoryInputStream reply (halfAsUtf8.data(), halfAsUtf8.size(), false);
+    juce::String text;
+    juce::var parsed;
+
+    EXPECT_FALSE (ReplyText::read (reply, text) && ReplyText::parseJson (text, parsed).wasOk());
+}

@@ -68,11 +68,11 @@ void ReferenceServer::stopShared()
     sharedServer.reset();
 }
 
-ReferenceServer::ReferenceServer()
+ReferenceServer::ReferenceServer (const juce::StringArray& options)
 {
     folder = makeTemporaryFolder ("/tmp/quenlor-refserver-XXXXXX");
     password = juce::Uuid().toString();
-    running = start();
+    running = start (options);
 }
 
 ReferenceServer::~ReferenceServer()
@@ -82,14 +82,19 @@ ReferenceServer::~ReferenceServer()
     folder.deleteRecursively (false);
 }
 
-bool ReferenceServer::start()
+bool ReferenceServer::start (const juce::StringArray& options)
 {
     const auto products = folder.getChildFile ("products");
     const auto keptShop = keptSampleShop();
     const auto shopWasKept = keptShop.isDirectory() && keptShop.copyDirectoryTo (products);
+    const auto passwordFile = folder.getChildFile ("demo-password");
 
-    const juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0",
-                                      "--sample", "--demo-password", password, "--test-controls" };
+    if (! passwordFile.replaceWithText (password))
+        return false;
+
+    juce::StringArray command { QUENLOR_REFSERVER_PATH, "--data", folder.getFullPathName(), "--port", "0", "--sample",
+                                "--demo-password-file", passwordFile.getFullPathName(), "--test-controls" };
+    command.addArray (options);
 
     if (! process.start (command, juce::ChildProcess::wantStdOut))
         return false;

@@ -13,11 +13,12 @@
         server.pointClientHere();
         server.setFault ("html-status");   // every /v1/ request now gets a 502 page
 
-    Faults stay in force until setFault ("") resets them. */
+    Faults stay in force until setFault ("") resets them. Further options of
+    the server (such as "--ascii-only") may be given to the constructor. */
 class ReferenceServer final
 {
 public:
-    ReferenceServer();
+    explicit ReferenceServer (const juce::StringArray& options = {});
     ~ReferenceServer();
 
     /** The one server of this test program, started on first use and
@@ -69,7 +70,7 @@ public:
     juce::var post (const juce::String& path, const juce::var& body) const;
 
 private:
-    bool start();
+    bool start (const juce::StringArray& options);
 
     juce::File folder;
     juce::ChildProcess process;

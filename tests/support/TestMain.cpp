@@ -1,6 +1,9 @@
+#include "server/ServerSettings.h"
+#include "support/OutsideRequestTrap.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,9 +42,23 @@ int main (int argc, char** argv)
     // Nothing a test does may reach the real home folder, even a test that
     // forgets to make a sandbox of its own.
     SandboxHome sandbox;
+
+    // Nor the network: every test starts pointed at a loopback port where
+    // nothing listens, and a request that leaves loopback anyway fails the run.
+    OutsideRequestTrap trap;
+    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login/",
+                                       LicenceClient::catalogPublicKey());
+
     juce::ScopedJuceInitialiser_GUI framework;
     const auto result = RUN_ALL_TESTS();
     waitForBackgroundWork();
     ReferenceServer::stopShared();
+
+    if (const auto caught = trap.caught(); ! caught.isEmpty())
+    {
+        std::fprintf (stderr, "Requests that left loopback:\n  %s\n", caught.joinIntoString ("\n  ").toRawUTF8());
+        return 1;
+    }
+
     return result;
 }

@@ -17,6 +17,7 @@ struct ProductRowProbe
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
     static const Product& product (const ProductRow& row)                       { return row.product; }
+    static void askToUninstall (ProductRow& row)                                { row.askToUninstall(); }
 };
 
 struct MainComponentProbe

@@ -18,34 +18,6 @@ namespace
     constexpr auto slowChunkPause = std::chrono::milliseconds (50);
     constexpr auto longestHold = std::chrono::seconds (60);
 
-    void send (httplib::Response& response, int status, const json& body)
-    {
-        response.status = status;
-        response.set_content (body.dump(), "application/json");
-    }
-
-    void refuse (httplib::Response& response, int status, const std::string& message, bool loggedOut = false)
-    {
-        json body { { "ok", false }, { "error", message } };
-
-        if (loggedOut)
-            body["loggedOut"] = true;
-
-        send (response, status, body);
-    }
-
-    /** The request body as a JSON object; anything else is refused here. */
-    bool readBody (const httplib::Request& request, httplib::Response& response, json& body)
-    {
-        body = json::parse (request.body, nullptr, false);
-
-        if (body.is_object())
-            return true;
-
-        refuse (response, 400, "The request couldn't be read.");
-        return false;
-    }
-
     std::string text (const json& body, const char* name)
     {
         const auto found = body.find (name);
@@ -83,8 +55,8 @@ namespace
     }
 }
 
-AccountServer::AccountServer (Accounts& a, ShopCatalog& c, bool testControls)
-    : accounts (a), catalog (c)
+AccountServer::AccountServer (Accounts& a, ShopCatalog& c, Settings settings)
+    : accounts (a), catalog (c), asciiOnly (settings.asciiOnly)
 {
     // Held requests (the "no-answer" fault, slow downloads) must not starve
     // the test controls that release them.
@@ -97,7 +69,7 @@ AccountServer::AccountServer (Accounts& a, ShopCatalog& c, bool testControls)
         std::cerr << request.method << ' ' << request.path << ' ' << response.status << std::endl;
     });
 
-    http.set_exception_handler ([] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
+    http.set_exception_handler ([this] (const httplib::Request&, httplib::Response& response, std::exception_ptr)
     {
         refuse (response, 500, "The account server ran into a problem.");
     });
@@ -111,7 +83,7 @@ AccountServer::AccountServer (Accounts& a, ShopCatalog& c, bool testControls)
     addCatalogAndFiles();
     addLoginPages();
 
-    if (testControls)
+    if (settings.testControls)
         addTestControls();
 }
 
@@ -121,6 +93,40 @@ int AccountServer::bind (const std::string& host, int port)
         return http.bind_to_any_port (host);
 
     return http.bind_to_port (host, port) ? port : -1;
+}
+
+std::string AccountServer::written (const nlohmann::json& body) const
+{
+    // Many servers' JSON writers escape every character beyond ASCII, those
+    // beyond the basic plane as surrogate pairs; asciiOnly does the same.
+    return body.dump (-1, ' ', asciiOnly);
+}
+
+void AccountServer::send (httplib::Response& response, int status, const nlohmann::json& body) const
+{
+    response.status = status;
+    response.set_content (written (body), "application/json");
+}
+
+void AccountServer::refuse (httplib::Response& response, int status, const std::string& message, bool loggedOut) const
+{
+    json body { { "ok", false }, { "error", message } };
+
+    if (loggedOut)
+        body["loggedOut"] = true;
+
+    send (response, status, body);
+}
+
+bool AccountServer::readBody (const httplib::Request& request, httplib::Response& response, nlohmann::json& body) const
+{
+    body = json::parse (request.body, nullptr, false);
+
+    if (body.is_object())
+        return true;
+
+    refuse (response, 400, "The request couldn't be read.");
+    return false;
 }
 
 void AccountServer::setOrigin (const std::string& o)   { origin = o; }
@@ -229,7 +235,7 @@ void AccountServer::addCatalogAndFiles()
         spoilers.withoutManagerUrl = fault == "min-manager-no-url";
 
         if (const auto envelope = catalog.envelope (channel, spoilers))
-            response.set_content (*envelope, "application/json");
+            response.set_content (asciiOnly ? written (json::parse (*envelope)) : *envelope, "application/json");
         else
             refuse (response, 404, "No such channel");
     });
@@ -292,8 +298,16 @@ void AccountServer::addLoginPages()
         if (! logins.isOpen (loginId))
             return response.set_content (loginEndPage ("This login has expired", "Please log in again from Quenlor Plugins."), "text/html; charset=utf-8");
 
-        if (! logins.codeMatches (loginId, withoutBlanks (request.get_param_value ("code")))
-            || ! accounts.checkPassword (email, request.get_param_value ("password"))
+        std::this_thread::sleep_for (throttle.pauseBeforeTry (email));
+        const auto passwordRight = accounts.checkPassword (email, request.get_param_value ("password"));
+
+        if (passwordRight)
+            throttle.recordSuccess (email);
+        else
+            throttle.recordFailure (email);
+
+        if (! passwordRight
+            || ! logins.codeMatches (loginId, withoutBlanks (request.get_param_value ("code")))
             || ! logins.complete (loginId, email))
             return response.set_content (loginFormPage ("That e-mail address, password or login code isn't right. Please try again.", email),
                                          "text/html; charset=utf-8");

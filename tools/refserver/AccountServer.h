@@ -3,9 +3,11 @@
 #include "Accounts.h"
 #include "Faults.h"
 #include "LoginBook.h"
+#include "LoginThrottle.h"
 #include "ShopCatalog.h"
 
 #include <httplib.h>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 
@@ -17,7 +19,16 @@ namespace refserver
     class AccountServer final
     {
     public:
-        AccountServer (Accounts& accounts, ShopCatalog& catalog, bool testControls);
+        struct Settings
+        {
+            /** Serve the /test/ endpoints, for automated tests. */
+            bool testControls = false;
+
+            /** Write every JSON reply in ASCII, escaping everything else. */
+            bool asciiOnly = false;
+        };
+
+        AccountServer (Accounts& accounts, ShopCatalog& catalog, Settings settings);
 
         /** Binds to host (port 0: any free port); returns the port, or -1. */
         int bind (const std::string& host, int port);
@@ -37,12 +48,21 @@ namespace refserver
         void addTestControls();
         httplib::Server::HandlerResponse applyFault (const httplib::Request&, httplib::Response&);
 
+        std::string written (const nlohmann::json& body) const;
+        void send (httplib::Response&, int status, const nlohmann::json& body) const;
+        void refuse (httplib::Response&, int status, const std::string& message, bool loggedOut = false) const;
+
+        /** The request body as a JSON object; anything else is refused here. */
+        bool readBody (const httplib::Request&, httplib::Response&, nlohmann::json& body) const;
+
         Accounts& accounts;
         ShopCatalog& catalog;
         LoginBook logins;
+        LoginThrottle throttle;
         Faults faults;
         httplib::Server http;
         std::string origin;
+        const bool asciiOnly;
 
         std::mutex lastCatalogLock;
         bool lastCatalogHadSession = false;

@@ -16,14 +16,18 @@ namespace
 
     const char* const usage =
         "usage: quenlor-refserver --data DIR [--port N] [--host ADDRESS] [--sample]\n"
-        "                         [--demo-password TEXT] [--test-controls]\n"
+        "                         [--demo-password-file FILE] [--test-controls] [--ascii-only]\n"
         "  --data DIR            the server's data folder: catalog.key, catalog.pub, accounts.json,\n"
         "                        products/public.json, products/beta.json, products/files/\n"
         "  --port N              the port to listen on; 0 (the default) picks a free one\n"
         "  --host ADDRESS        the address to listen on (default 127.0.0.1)\n"
         "  --sample              create a sample shop in DIR on first start\n"
-        "  --demo-password TEXT  set the password of the sample's demo account\n"
-        "  --test-controls       enable the /test/ endpoints (for automated tests only)\n";
+        "  --demo-password-file FILE\n"
+        "                        set the password of the sample's demo account to the first line\n"
+        "                        of FILE; or give it in the environment as QUENLOR_DEMO_PASSWORD\n"
+        "                        (never on the command line, which every user can read)\n"
+        "  --test-controls       enable the /test/ endpoints (for automated tests only)\n"
+        "  --ascii-only          write JSON replies in ASCII, escaping every other character\n";
 
     struct Options
     {
@@ -31,8 +35,8 @@ namespace
         int port = 0;
         std::string host = "127.0.0.1";
         bool sample = false;
-        std::string demoPassword;
-        bool testControls = false;
+        fs::path demoPasswordFile;
+        refserver::AccountServer::Settings server;
     };
 
     bool parse (int argc, char** argv, Options& options)
@@ -42,13 +46,14 @@ namespace
             const std::string word = argv[i];
             const auto hasValue = i + 1 < argc;
 
-            if (word == "--data" && hasValue)                 options.data = argv[++i];
-            else if (word == "--port" && hasValue)            options.port = std::atoi (argv[++i]);
-            else if (word == "--host" && hasValue)            options.host = argv[++i];
-            else if (word == "--demo-password" && hasValue)   options.demoPassword = argv[++i];
-            else if (word == "--sample")                      options.sample = true;
-            else if (word == "--test-controls")               options.testControls = true;
-            else                                              return false;
+            if (word == "--data" && hasValue)                     options.data = argv[++i];
+            else if (word == "--port" && hasValue)                options.port = std::atoi (argv[++i]);
+            else if (word == "--host" && hasValue)                options.host = argv[++i];
+            else if (word == "--demo-password-file" && hasValue)  options.demoPasswordFile = argv[++i];
+            else if (word == "--sample")                          options.sample = true;
+            else if (word == "--test-controls")                   options.server.testControls = true;
+            else if (word == "--ascii-only")                      options.server.asciiOnly = true;
+            else                                                  return false;
         }
 
         return ! options.data.empty() && options.port >= 0 && options.port < 65536;
@@ -58,6 +63,27 @@ namespace
     {
         std::cerr << "quenlor-refserver: " << message << std::endl;
         return 1;
+    }
+
+    /** The demo password from its file or the environment; empty when none is given. */
+    bool readDemoPassword (const Options& options, std::string& password, std::string& error)
+    {
+        if (options.demoPasswordFile.empty())
+        {
+            const auto* fromEnvironment = std::getenv ("QUENLOR_DEMO_PASSWORD");
+            password = fromEnvironment != nullptr ? fromEnvironment : "";
+            return true;
+        }
+
+        std::ifstream in (options.demoPasswordFile);
+
+        if (! in || ! std::getline (in, password) || password.empty())
+        {
+            error = "couldn't read a password from the first line of " + options.demoPasswordFile.string();
+            return false;
+        }
+
+        return true;
     }
 
     // A test run that dies must not leave its server behind.
@@ -105,15 +131,20 @@ int main (int argc, char** argv)
     if (! accounts.load (error))
         return fail (error);
 
-    if (options.sample && ! options.demoPassword.empty()
-        && ! accounts.setPassword (refserver::demoEmail, options.demoPassword, error))
+    std::string demoPassword;
+
+    if (! readDemoPassword (options, demoPassword, error))
+        return fail (error);
+
+    if (options.sample && ! demoPassword.empty() && ! accounts.setPassword (refserver::demoEmail, demoPassword, error))
         return fail (error);
 
     if (options.sample && ! accounts.contains (refserver::demoEmail))
-        std::cerr << "quenlor-refserver: the demo account has no password yet; give one with --demo-password" << std::endl;
+        std::cerr << "quenlor-refserver: the demo account has no password yet; give one with --demo-password-file"
+                     " or QUENLOR_DEMO_PASSWORD" << std::endl;
 
     refserver::ShopCatalog catalog (options.data / "products", *key);
-    refserver::AccountServer server (accounts, catalog, options.testControls);
+    refserver::AccountServer server (accounts, catalog, options.server);
     const auto port = server.bind (options.host, options.port);
 
     if (port < 0)
@@ -122,7 +153,7 @@ int main (int argc, char** argv)
     const auto origin = "http://" + options.host + ":" + std::to_string (port);
     server.setOrigin (origin);
 
-    if (options.testControls)
+    if (options.server.testControls)
         exitWithParent();
 
     std::cout << "catalog public key " << publicKey << '\n'

@@ -1,8 +1,9 @@
 #include "platform/Platform.h"
 #include "platform/PlatformDetail.h"
 
-#import <Foundation/Foundation.h>
-
+// The macOS branch. The framework's own calls are the system's here: its
+// Trash is NSFileManager's trashItemAtURL, and opening a file or an address
+// goes to NSWorkspace.
 namespace Platform
 {
 juce::File libraryFolder()
@@ -17,11 +18,9 @@ juce::File temporaryFolder()
 
 bool moveToTrash (const juce::File& item)
 {
-    @autoreleasepool
-    {
-        auto* url = [NSURL fileURLWithPath: juce::juceStringToNS (item.getFullPathName())];
-        return [[NSFileManager defaultManager] trashItemAtURL: url resultingItemURL: nil error: nil];
-    }
+    // The framework reports success for an item that isn't there, which
+    // has not gone to the Trash.
+    return item.exists() && item.moveToTrash();
 }
 
 juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination)

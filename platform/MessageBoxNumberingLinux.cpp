@@ -1,0 +1,9 @@
+#include "platform/MessageBoxNumbering.h"
+
+namespace Platform
+{
+MessageBoxNumbering messageBoxNumbering()
+{
+    return MessageBoxNumbering::firstIsOne;
+}
+}

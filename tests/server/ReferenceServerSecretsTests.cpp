@@ -1,0 +1,83 @@
+#include "support/ReferenceServer.h"
+
+#include <LoginThrottle.h>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+TEST (referenceServer, WrongPasswordsForOneAddressAreAnsweredMoreAndMoreSlowly)
+{
+    using namespace std::chrono;
+    refserver::LoginThrottle throttle;
+    const auto start = refserver::LoginThrottle::Clock::now();
+    const auto pause = [&] (const char* email, minutes later = {}) { return duration_cast<seconds> (throttle.pauseBeforeTry (email, start + later)).count(); };
+
+    const int expectedPauses[] = { 0, 0, 1, 2, 4, 8, 16, 16, 16 };
+
+    for (const auto expected : expectedPauses)
+    {
+        EXPECT_EQ (pause ("someone@example.test"), expected);
+        throttle.recordFailure ("someone@example.test", start);
+    }
+
+    EXPECT_EQ (pause ("other@example.test"), 0) << "another address is not held up";
+    EXPECT_EQ (pause ("someone@example.test", minutes (16)), 0) << "failures are forgotten after a quiet while";
+
+    throttle.recordFailure ("again@example.test", start);
+    throttle.recordFailure ("again@example.test", start);
+    throttle.recordFailure ("again@example.test", start);
+    ASSERT_EQ (pause ("again@example.test"), 2);
+    throttle.recordSuccess ("again@example.test");
+    EXPECT_EQ (pause ("again@example.test"), 0) << "the right password starts afresh";
+}
+
+TEST (referenceServer, TheAccountFileIsPrivateAndThePasswordNeverOnACommandLine)
+{
+    ReferenceServer server;
+    ASSERT_TRUE (server.isRunning());
+
+    struct stat status {};
+    ASSERT_EQ (::stat (server.dataFolder().getChildFile ("accounts.json").getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0600u);
+
+    for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+    {
+        juce::MemoryBlock commandLine;
+        process.getChildFile ("cmdline").loadFileAsData (commandLine);
+        EXPECT_FALSE (commandLine.toString().contains (server.demoPassword())) << process.getFullPathName();
+    }
+}
+
+TEST (referenceServer, AWrongTypedAccountFieldIsAClearStartUpError)
+{
+    const struct { const char* account; const char* message; } cases[] {
+        { R"({"email": 7, "salt": "00", "iterations": 1, "hash": "00"})",         R"(account 1 needs "email" as a string)" },
+        { R"({"email": "a@b", "salt": null, "iterations": 1, "hash": "00"})",    R"(account 1 needs "salt" as a string)" },
+        { R"({"email": "a@b", "salt": "00", "iterations": "1", "hash": "00"})",  R"(account 1 needs "iterations" as a whole number)" },
+        { R"({"email": "a@b", "salt": "00", "iterations": 1.5, "hash": "00"})",  R"(account 1 needs "iterations" as a whole number)" },
+        { R"({"email": "a@b", "salt": "00", "iterations": 1, "hash": ["00"]})",  R"(account 1 needs "hash" as a string)" },
+        { R"("a@b")",                                                            "account 1 is not an object" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.account);
+        const juce::TemporaryFile data;
+        ASSERT_TRUE (data.getFile().createDirectory());
+        ASSERT_TRUE (data.getFile().getChildFile ("accounts.json").replaceWithText (juce::String ("[") + c.account + "]"));
+
+        juce::ChildProcess server;
+        ASSERT_TRUE (server.start (juce::StringArray { QUENLOR_REFSERVER_PATH, "--data", data.getFile().getFullPathName() },
+                                   juce::ChildProcess::wantStdErr));
+        const auto finished = server.waitForProcessToFinish (10000);
+
+        if (! finished)
+            server.kill();
+
+        const auto output = server.readAllProcessOutput();
+        ASSERT_TRUE (finished) << "the server started anyway";
+        EXPECT_EQ (server.getExitCode(), 1u);
+        EXPECT_TRUE (output.contains (c.message)) << output;
+        data.getFile().deleteRecursively();
+    }
+}
