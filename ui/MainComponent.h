@@ -5,6 +5,7 @@
 #include "install/Note.h"
 #include "look/IconButton.h"
 #include "server/Account.h"
+#include "ui/HoverTooltips.h"
 #include "ui/ProductRow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,7 +69,7 @@ private:
     juce::Viewport viewport;
     juce::OwnedArray<ProductRow> rows;
     juce::Rectangle<int> accountBox;
-    juce::TooltipWindow tooltips { this, 600 };
+    HoverTooltips tooltips { *this, 600 };
     int busyRows = 0;
     bool refreshPending = false;
     std::map<juce::String, Note> productNotes;

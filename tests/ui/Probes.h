@@ -16,6 +16,7 @@ struct ProductRowProbe
     static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
+    static const Product& product (const ProductRow& row)                       { return row.product; }
     static void askToUninstall (ProductRow& row)                                { row.askToUninstall(); }
 };
 
@@ -35,6 +36,7 @@ struct MainComponentProbe
     static juce::String channel (MainComponent& c)                      { return c.channel; }
     static juce::String session (MainComponent& c)                      { return c.session; }
     static std::map<juce::String, Note>& notes (MainComponent& c)       { return c.productNotes; }
+    static const juce::Array<Product>& products (MainComponent& c)      { return c.products; }
 
     static void deliverCatalog (MainComponent& c, const juce::String& channel, CatalogResult result)
     {
