@@ -1,7 +1,21 @@
-find_package(JUCE 7.0.5 CONFIG REQUIRED)
+# JUCE comes from an installed CMake package (Debian's juce-modules-source,
+# or on a Mac a JUCE checkout installed with cmake --install), or straight
+# from a JUCE source folder.
+set(QUENLOR_JUCE_SOURCE_DIR "" CACHE PATH "A JUCE 7 source folder to build with, instead of an installed JUCE package")
+
+if(QUENLOR_JUCE_SOURCE_DIR)
+    add_subdirectory("${QUENLOR_JUCE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/juce" EXCLUDE_FROM_ALL)
+else()
+    find_package(JUCE 7.0.5 CONFIG REQUIRED)
+endif()
+
 find_package(OpenSSL REQUIRED)
-find_package(GTest REQUIRED)
 find_package(Threads REQUIRED)
+
+# Only the tests need GoogleTest; the tools find their own libraries.
+if(QUENLOR_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
 
 # JUCE's modules are compiled once into this library, which every target of
 # the project shares.

@@ -7,6 +7,7 @@ add_library(quenlor_test_support STATIC
     ${CMAKE_SOURCE_DIR}/tests/support/Sandbox.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ReferenceServer.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/Snapshot.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TemporaryFolder.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ReferencePicture.cpp)
 target_link_libraries(quenlor_test_support PUBLIC quenlor_gui)
 target_include_directories(quenlor_test_support PUBLIC ${CMAKE_SOURCE_DIR}/tests)

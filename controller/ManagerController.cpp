@@ -46,13 +46,15 @@ void ManagerController::noteArrived (const juce::String& productId, const Note& 
     loadAccount();
 }
 
-bool ManagerController::installsApp (const juce::String& productId) const
+std::optional<bool> ManagerController::appChoice (const juce::String& productId) const
 {
-    const auto choice = appChoices.find (productId);
-    return choice == appChoices.end() || choice->second;
+    if (const auto choice = appChoices.find (productId); choice != appChoices.end())
+        return choice->second;
+
+    return std::nullopt;
 }
 
-void ManagerController::setInstallsApp (const juce::String& productId, bool install)
+void ManagerController::setAppChoice (const juce::String& productId, bool install)
 {
     appChoices[productId] = install;
 }

@@ -88,10 +88,10 @@ public:
     /** The product's last note; a default (empty) one until a note arrives. */
     Note noteFor (const juce::String& productId);
 
-    /** Whether a first install of the product places its standalone app
-        too: yes until the user says otherwise, for the life of the window. */
-    bool installsApp (const juce::String& productId) const;
-    void setInstallsApp (const juce::String& productId, bool install);
+    /** What the user answered for the product to "Also install standalone
+        app", if anything: kept for the life of the window. */
+    std::optional<bool> appChoice (const juce::String& productId) const;
+    void setAppChoice (const juce::String& productId, bool install);
 
     /** How often a login asks whether the browser side is done. */
     void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <set>
+#include <map>
 
 namespace
 {
@@ -209,7 +209,10 @@ namespace
         return components.joinIntoString ("/", 0, count).toLowerCase();
     }
 
-    bool liesBelowLink (const juce::StringArray& components, const std::set<juce::String>& links)
+    // Each link of the archive, by its key, with its target.
+    using Links = std::map<juce::String, juce::String>;
+
+    bool liesBelowLink (const juce::StringArray& components, const Links& links)
     {
         for (int depth = 1; depth < components.size(); ++depth)
             if (links.count (key (components, depth)) > 0)
@@ -218,49 +221,98 @@ namespace
         return false;
     }
 
-    /** Resolves a link's target from the folder holding the link, component by
-        component. Refuses a target that is absolute, climbs above the archive's
-        top, or passes through another link (whose own target would then decide
-        where the path leads). */
-    bool linkStaysInside (const juce::StringArray& linkPath, const juce::String& target,
-                          const std::set<juce::String>& links)
-    {
-        if (target.isEmpty() || target.startsWithChar ('/') || target.startsWithChar ('\\'))
-            return false;
+    // As many links as the Mac follows in one path before it gives up.
+    constexpr int mostLinksFollowed = 32;
 
-        auto resolved = linkPath;
+    enum class LinkEnd { inside, outside, loop };
+
+    juce::StringArray stepsOf (const juce::String& path)
+    {
+        juce::StringArray steps;
+        steps.addTokens (path, "/\\", "");
+        steps.removeEmptyStrings();
+        return steps;
+    }
+
+    bool isAbsoluteOrEmpty (const juce::String& target)
+    {
+        return target.isEmpty() || target.startsWithChar ('/') || target.startsWithChar ('\\');
+    }
+
+    /** Follows a link's target from the folder holding the link, step by step,
+        as the system will once the package is unpacked: a step that meets
+        another link of the package continues from that link's own target.
+        Frameworks chain links this way (Engine -> Versions/Current/Engine,
+        Current -> A). Sets resolved to where the path arrives; outside when
+        a target is absolute or climbs above the package's top. */
+    LinkEnd resolveLink (const juce::StringArray& linkPath, const juce::String& target, const Links& links,
+                         juce::StringArray& resolved)
+    {
+        if (isAbsoluteOrEmpty (target))
+            return LinkEnd::outside;
+
+        resolved = linkPath;
         resolved.remove (resolved.size() - 1);
 
-        juce::StringArray steps;
-        steps.addTokens (target, "/\\", "");
-        steps.removeEmptyStrings();
+        auto pending = stepsOf (target);
+        auto followed = 0;
 
-        for (int i = 0; i < steps.size(); ++i)
+        while (! pending.isEmpty())
         {
-            if (steps[i] == ".")
+            const auto step = pending[0];
+            pending.remove (0);
+
+            if (step == ".")
                 continue;
 
-            if (steps[i] == "..")
+            if (step == "..")
             {
                 if (resolved.isEmpty())
-                    return false;
+                    return LinkEnd::outside;
 
                 resolved.remove (resolved.size() - 1);
                 continue;
             }
 
-            resolved.add (steps[i]);
+            resolved.add (step);
+            const auto link = links.find (key (resolved));
 
-            if (i < steps.size() - 1 && links.count (key (resolved)) > 0)
-                return false;
+            if (link == links.end())
+                continue;
+
+            if (++followed > mostLinksFollowed)
+                return LinkEnd::loop;
+
+            if (isAbsoluteOrEmpty (link->second))
+                return LinkEnd::outside;
+
+            resolved.remove (resolved.size() - 1);
+            auto next = stepsOf (link->second);
+            next.addArray (pending);
+            pending = next;
         }
 
-        return true;
+        return LinkEnd::inside;
+    }
+
+    /** A link inside a bundle must lead somewhere in that same bundle, so
+        that moving the bundle into place keeps it whole; one at the top may
+        lead anywhere in the package. */
+    LinkEnd whereLinkLeads (const juce::StringArray& linkPath, const juce::String& target, const Links& links)
+    {
+        juce::StringArray resolved;
+        const auto end = resolveLink (linkPath, target, links, resolved);
+
+        if (end != LinkEnd::inside || linkPath.size() < 2)
+            return end;
+
+        return ! resolved.isEmpty() && key (resolved, 1) == key (linkPath, 1) ? LinkEnd::inside
+                                                                               : LinkEnd::outside;
     }
 
     juce::Result checkEntries (juce::FileInputStream& in, const std::vector<Entry>& entries)
     {
-        std::set<juce::String> links;
+        Links links;
         std::vector<juce::StringArray> paths;
 
         for (const auto& entry : entries)
@@ -273,7 +325,7 @@ namespace
             paths.push_back (*components);
 
             if (entry.isLink)
-                links.insert (key (*components));
+                links[key (*components)] = readLinkTarget (in, entry);
         }
 
         for (size_t i = 0; i < entries.size(); ++i)
@@ -281,8 +333,16 @@ namespace
             if (liesBelowLink (paths[i], links))
                 return juce::Result::fail ("an entry is written through a link (" + entries[i].name + ").");
 
-            if (entries[i].isLink && ! linkStaysInside (paths[i], readLinkTarget (in, entries[i]), links))
+            if (! entries[i].isLink)
+                continue;
+
+            const auto end = whereLinkLeads (paths[i], links[key (paths[i])], links);
+
+            if (end == LinkEnd::outside)
                 return juce::Result::fail ("a link points outside the package (" + entries[i].name + ").");
+
+            if (end == LinkEnd::loop)
+                return juce::Result::fail ("its links go round in a loop (" + entries[i].name + ").");
         }
 
         return juce::Result::ok();

@@ -7,8 +7,9 @@
     into or that declares an absurd unpacked size:
     - entries with an absolute path or a ".." component;
     - entries that lie below a symbolic link of the archive (written through it);
-    - symbolic links whose target is absolute, climbs out of the archive, or
-      passes through another link;
+    - symbolic links that, followed through the archive's other links, lead
+      out of their own bundle (or, at the top, out of the archive), use an
+      absolute target, or go round in a loop;
     - a declared unpacked total above 1 GiB that is also more than 100 times
       the archive's own size.
     The failure message is the reason, worded to follow "Couldn't unpack the

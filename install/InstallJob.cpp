@@ -1,5 +1,6 @@
 #include "install/InstallJob.h"
 #include "install/ArchiveCheck.h"
+#include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
@@ -29,6 +30,38 @@ namespace
 
     const juce::String cancelled { "Cancelled." };
 
+    juce::String couldNotSave (const juce::FileOutputStream& file)
+    {
+        const auto status = file.getStatus();
+        return "Couldn't save the download: " + (status.failed() ? status.getErrorMessage()
+                                                                  : juce::String ("there is no room left on the disk."));
+    }
+
+    // An unpacker can print a line for every file it meets; a note shows
+    // the first few, enough to say what went wrong.
+    juce::String firstLinesOf (const juce::String& text)
+    {
+        constexpr int mostLines = 4;
+        constexpr int mostCharacters = 300;
+
+        auto lines = juce::StringArray::fromLines (text);
+        auto cut = lines.size() > mostLines;
+        lines.removeRange (mostLines, lines.size());
+        auto shown = lines.joinIntoString ("\n");
+
+        if (shown.length() > mostCharacters)
+        {
+            shown = shown.substring (0, mostCharacters).trimEnd();
+            cut = true;
+        }
+
+        return cut ? shown + " ..." : shown;
+    }
+
+    // Left in a work folder that couldn't be recovered once the user has been
+    // told so: the next try clears it.
+    const char* const toldMarkerName = "told";
+
     // The framework's network stream returns only once a read is filled, and
     // moves what it holds in memory on every read. Small reads keep progress
     // and the stop request lively on a slow line; large ones keep a fast line
@@ -45,14 +78,22 @@ namespace
     }
 }
 
-InstallJob::InstallJob (Product productToInstall, bool placeApp, ProgressCallback progress, FinishCallback finished,
+InstallJob::InstallJob (Product productToInstall, StandaloneApp app, ProgressCallback progress, FinishCallback finished,
                         Mover mover)
     : juce::Thread ("Install " + productToInstall.name),
       product (std::move (productToInstall)),
-      withApp (placeApp),
+      withApp (app != StandaloneApp::leaveOut),
+      appOnlyIfInPackage (app == StandaloneApp::placeIfInPackage),
       onProgress (std::move (progress)),
       onFinish (std::move (finished)),
       move (std::move (mover))
+{
+}
+
+InstallJob::InstallJob (Product productToInstall, bool placeApp, ProgressCallback progress, FinishCallback finished,
+                        Mover mover)
+    : InstallJob (std::move (productToInstall), placeApp ? StandaloneApp::place : StandaloneApp::leaveOut,
+                  std::move (progress), std::move (finished), std::move (mover))
 {
 }
 
@@ -82,7 +123,7 @@ void InstallJob::run()
     if (result.failed())
         finish (false, result.getErrorMessage());
     else
-        finish (true, tidyUpFormerBundles());
+        finish (true, successText());
 }
 
 juce::Result InstallJob::downloadAndPlace()
@@ -109,10 +150,12 @@ juce::Result InstallJob::downloadAndPlace()
     if (const auto unpacked = unpack(); unpacked.failed())
         return unpacked;
 
+    packageHasNoApp = withApp && appOnlyIfInPackage && ! holdsApp();
     const auto parts = partsToPlace();
 
+    // A link at the top of the package is no bundle, whatever it points to.
     for (const auto& part : parts)
-        if (! part.source.isDirectory())
+        if (! part.source.isDirectory() || part.source.isSymbolicLink())
             return fail ("The package is missing " + part.source.getFileName() + ". Nothing was installed.");
 
     report ("Installing...", -1.0);
@@ -123,35 +166,63 @@ juce::Result InstallJob::downloadAndPlace()
     if (threadShouldExit())
         return fail (cancelled);
 
-    if (! listAdded (parts))
+    if (! recordPlacing (parts))
         return fail ("Couldn't prepare the install. Nothing was installed.");
 
     const auto placed = place (parts);
 
-    // Tells a later start that this job got as far as it needed to, should
-    // it be killed before its work folder is gone.
     if (placed.wasOk())
-        workFolder.getChildFile (placedMarkerName).create();
+        markFinished (parts);
 
     return placed;
 }
 
 //==============================================================================
-// A run that was killed while it placed bundles can have left previous copies
-// in the work folder; they go back before it is cleared, and while one
-// cannot, the folder stays and nothing is installed, so that the user never
-// loses the plug-in they had.
+// The folder is locked for as long as the job runs, so that neither another
+// job nor another copy of the application touches it meanwhile. What a
+// killed run left in it is rolled back first; a previous copy that cannot
+// go back keeps the folder, and the user is told where it is.
 juce::Result InstallJob::prepareWorkFolder()
 {
     const auto folder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
-    recoverInterruptedInstall (folder);
+    workFolderLock = std::make_unique<WorkFolderLock> (folder, true);
 
-    if (folder.exists())
-        return fail ("An earlier install of " + product.name + " was cut short and couldn't be undone. Nothing was installed.");
+    if (! workFolderLock->isHeld())
+        return fail (product.name + " is already being installed. Try again when it has finished.");
 
     workFolder = folder;
-    workFolder.createDirectory();
+
+    if (! recoverInterruptedInstall (folder))
+        if (const auto cleared = clearLeftovers(); cleared.failed())
+            return cleared;
+
+    WorkFolderLock::empty (folder);
     return juce::Result::ok();
+}
+
+// The first time, the user is told what is left where; when they try again,
+// the previous copies that could not go back go to the Trash, where nothing
+// is lost, and the install goes on.
+juce::Result InstallJob::clearLeftovers()
+{
+    const auto told = workFolder.getChildFile (toldMarkerName);
+    juce::StringArray names;
+
+    for (const auto& copy : previousCopiesIn (workFolder))
+    {
+        if (told.exists() && Platform::moveToTrash (copy))
+            continue;
+
+        names.add (bundleNameOf (copy));
+    }
+
+    if (names.isEmpty())
+        return juce::Result::ok();
+
+    DurableFiles::write (told, {});
+    return fail ("An earlier install of " + product.name + " was cut short and couldn't be undone. Nothing was installed. "
+                 "What it left (" + names.joinIntoString (", ") + ") is kept in \"" + workFolder.getFullPathName()
+                 + "\": try again to move that to the Trash and install anew.");
 }
 
 //==============================================================================
@@ -184,7 +255,7 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
     juce::FileOutputStream file (package(), fileBufferSize);
 
     if (file.failedToOpen())
-        return fail ("Couldn't save the download: " + file.getStatus().getErrorMessage());
+        return fail (couldNotSave (file));
 
     Sha256 fingerprint;
     juce::HeapBlock<char> buffer (largestRead);
@@ -214,7 +285,9 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
             break;
         }
 
-        file.write (buffer, static_cast<size_t> (count));
+        if (! file.write (buffer, static_cast<size_t> (count)))
+            return fail (couldNotSave (file));
+
         fingerprint.add (buffer, static_cast<size_t> (count));
         received += count;
 
@@ -227,8 +300,10 @@ juce::Result InstallJob::copyToFile (juce::WebInputStream& stream, juce::int64 e
 
     file.flush();
 
-    if (file.getStatus().failed())
-        return fail ("Couldn't save the download: " + file.getStatus().getErrorMessage());
+    // A full disk can also show as a write cut short without an error, which
+    // only the file's size then tells.
+    if (file.getStatus().failed() || package().getSize() != received)
+        return fail (couldNotSave (file));
 
     digest = fingerprint.finishAsHex();
     return juce::Result::ok();
@@ -260,7 +335,7 @@ juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int6
     {
         const StopWatcher watcher (*this, [&unpacker] { unpacker.kill(); });
         SizeWatcher sizeWatcher (unpackFolder, sizeLimit, [&unpacker] { unpacker.kill(); });
-        output = unpacker.readAllOutput().trim();
+        output = firstLinesOf (unpacker.readAllOutput().trim());
         tooBig = sizeWatcher.passed() || sizeWatcher.passedNow();
     }
 
@@ -288,23 +363,28 @@ std::vector<InstallJob::Part> InstallJob::partsToPlace() const
         { unpacked.getChildFile (product.bundleName + ".vst3"), Locations::vst3 (product) }
     };
 
-    if (withApp)
+    if (withApp && ! packageHasNoApp)
         parts.push_back ({ unpacked.getChildFile (product.bundleName + ".app"), Locations::app (product) });
 
     return parts;
 }
 
-// Written before the first move, so that a later start can take back what a
-// killed first install had already added.
-bool InstallJob::listAdded (const std::vector<Part>& parts) const
+bool InstallJob::holdsApp() const
 {
-    juce::StringArray added;
+    const auto app = workFolder.getChildFile ("unpacked").getChildFile (product.bundleName + ".app");
+    return app.exists() || app.isSymbolicLink();
+}
+
+// On disk before the first move, so that a later start can take back what a
+// killed job had already placed, and nothing else.
+bool InstallJob::recordPlacing (const std::vector<Part>& parts) const
+{
+    std::vector<std::pair<juce::File, juce::File>> bundles;
 
     for (const auto& part : parts)
-        if (! part.target.exists() && ! part.target.isSymbolicLink())
-            added.add (part.target.getFileName());
+        bundles.emplace_back (part.source, part.target);
 
-    return workFolder.getChildFile (addedListName).replaceWithText (added.joinIntoString ("\n"));
+    return ::recordPlacing (workFolder, bundles);
 }
 
 juce::Result InstallJob::place (const std::vector<Part>& parts)
@@ -366,7 +446,24 @@ bool InstallJob::putBack (const std::vector<Placed>& placed)
     return allPutBack;
 }
 
-juce::String InstallJob::tidyUpFormerBundles()
+// The success is made lasting in one step, the rename of the work folder to a
+// name that recovery only ever deletes; before it, the placed bundles reach
+// the disk. Until the rename, a kill rolls the install back; after it, the
+// previous copies still inside can go in any order.
+void InstallJob::markFinished (const std::vector<Part>& parts)
+{
+    for (const auto& part : parts)
+        DurableFiles::syncFolder (part.target.getParentDirectory());
+
+    const auto finished = finishedFolderFor (workFolder);
+
+    if (DurableFiles::rename (workFolder, finished))
+        workFolder = finished;
+    else
+        discardPlacingRecord (workFolder);
+}
+
+juce::String InstallJob::successText()
 {
     juce::StringArray notMoved;
 
@@ -375,6 +472,9 @@ juce::String InstallJob::tidyUpFormerBundles()
             notMoved.add (bundle.getFileName());
 
     auto text = "Installed version " + product.version + ". Rescan plug-ins in your DAW if it's open.";
+
+    if (packageHasNoApp)
+        text << "\n" << product.name << " has no standalone app: its AU and VST3 are installed.";
 
     if (! notMoved.isEmpty())
         text << "\nCouldn't move the old " << notMoved.joinIntoString (", ") << " to the Bin: please do that yourself.";
@@ -392,8 +492,10 @@ void InstallJob::finish (bool ok, const juce::String& message)
 {
     // After a failure, a previous copy that couldn't be put back stays, with
     // its folder, for the next start or install to return.
-    if (ok || ! holdsPreviousCopies (workFolder))
-        workFolder.deleteRecursively();
+    if (workFolder != juce::File() && (ok || ! holdsPreviousCopies (workFolder)))
+        WorkFolderLock::remove (workFolder);
+
+    workFolderLock.reset();
 
     juce::MessageManager::callAsync ([callback = onFinish, ok, message] { callback (ok, message); });
 }

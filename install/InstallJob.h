@@ -1,9 +1,11 @@
 #pragma once
 
 #include "catalog/Product.h"
+#include "install/WorkFolderLock.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 /** Installs or updates one product on a thread of its own: downloads its
@@ -14,7 +16,12 @@
 
     Asking the thread to stop ends a download or an unpack at once; once the
     job has begun moving bundles it always finishes that work, and the
-    destructor waits for it. */
+    destructor waits for it.
+
+    The job owns its work folder through a lock for as long as it runs, and
+    leaves in it, on disk, what a later start needs to undo its moves should
+    it be killed; its success is final from the moment the folder is
+    renamed as finished. */
 class InstallJob final : public juce::Thread
 {
 public:
@@ -34,6 +41,14 @@ public:
         bool hadOld = false;
     };
 
+    /** Whether the standalone app is placed too. Many effects have none, so
+        an app that the user only left ticked by default is placed when the
+        package holds one, and its absence is then no failure. */
+    enum class StandaloneApp { leaveOut, place, placeIfInPackage };
+
+    InstallJob (Product product, StandaloneApp app, ProgressCallback onProgress, FinishCallback onFinish,
+                Mover mover = moveFile);
+
     InstallJob (Product product, bool withApp, ProgressCallback onProgress, FinishCallback onFinish,
                 Mover mover = moveFile);
     ~InstallJob() override;
@@ -51,14 +66,17 @@ private:
 
     juce::Result downloadAndPlace();
     juce::Result prepareWorkFolder();
+    juce::Result clearLeftovers();
     juce::Result download (juce::String& digest);
     juce::Result copyToFile (juce::WebInputStream& stream, juce::int64 expectedTotal, juce::String& digest);
     juce::Result unpack();
     juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
     std::vector<Part> partsToPlace() const;
-    bool listAdded (const std::vector<Part>& parts) const;
+    bool holdsApp() const;
+    bool recordPlacing (const std::vector<Part>& parts) const;
     juce::Result place (const std::vector<Part>& parts);
-    juce::String tidyUpFormerBundles();
+    void markFinished (const std::vector<Part>& parts);
+    juce::String successText();
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
@@ -68,9 +86,12 @@ private:
 
     const Product product;
     const bool withApp;
+    const bool appOnlyIfInPackage;
+    bool packageHasNoApp = false;
     const ProgressCallback onProgress;
     const FinishCallback onFinish;
     juce::File workFolder;
+    std::unique_ptr<WorkFolderLock> workFolderLock;
     const Mover move;
     std::atomic<bool> placing { false };
 

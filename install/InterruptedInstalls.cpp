@@ -1,14 +1,17 @@
 #include "install/InterruptedInstalls.h"
+#include "install/DurableFiles.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
+#include "install/WorkFolderLock.h"
 #include "platform/Platform.h"
 
-const char* const placedMarkerName = "placed";
-const char* const addedListName = "added";
+#include <sys/stat.h>
 
 namespace
 {
     const char* const backupPrefix = "old-";
+    const char* const placingRecordName = "placing";
+    const char* const finishedPrefix = "finished-";
 
     /** Where a product's bundle called "NAME.EXT" belongs. */
     juce::File placeOf (const juce::String& fileName)
@@ -28,6 +31,23 @@ namespace
         return {};
     }
 
+    /** The device and inode of a file or folder, as "DEVICE INODE", or an
+        empty string when there is nothing there. Links are not followed. */
+    juce::String identityOf (const juce::File& file)
+    {
+        struct stat info {};
+
+        if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            return {};
+
+        return juce::String (static_cast<juce::uint64> (info.st_dev)) + " " + juce::String (static_cast<juce::uint64> (info.st_ino));
+    }
+
+    bool isOccupied (const juce::File& place)
+    {
+        return place.exists() || place.isSymbolicLink();
+    }
+
     juce::Array<juce::File> backupsIn (const juce::File& workFolder)
     {
         return workFolder.findChildFiles (juce::File::findFilesAndDirectories, false,
@@ -35,58 +55,56 @@ namespace
                                           juce::File::FollowSymlinks::no);
     }
 
-    bool takeAway (const juce::File& place, const juce::File& workFolder)
-    {
-        return ! (place.exists() || place.isSymbolicLink())
-            || place.moveFileTo (takenBackIn (workFolder, place));
-    }
-
-    // The bundles the killed job added where there were none go into the
-    // work folder (and away with it).
-    bool takeAwayAdded (const juce::File& workFolder)
+    // Each line of the record is "DEVICE INODE NAME", the name last as it
+    // may hold spaces. A bundle at NAME's place with that identity is the
+    // one the job brought: nothing else can have it while that bundle exists.
+    bool takeAwayPlaced (const juce::File& workFolder)
     {
         auto allTaken = true;
 
-        for (const auto& name : juce::StringArray::fromLines (workFolder.getChildFile (addedListName).loadFileAsString()))
-            if (const auto place = placeOf (name); place != juce::File() && ! takeAway (place, workFolder))
+        for (const auto& line : juce::StringArray::fromLines (workFolder.getChildFile (placingRecordName).loadFileAsString()))
+        {
+            const auto device = line.upToFirstOccurrenceOf (" ", false, false);
+            const auto rest = line.fromFirstOccurrenceOf (" ", false, false);
+            const auto identity = device + " " + rest.upToFirstOccurrenceOf (" ", false, false);
+            const auto place = placeOf (rest.fromFirstOccurrenceOf (" ", false, false));
+
+            if (place == juce::File() || device.isEmpty() || identityOf (place) != identity)
+                continue;
+
+            if (! place.moveFileTo (takenBackIn (workFolder, place)))
                 allTaken = false;
+        }
 
         return allTaken;
     }
 
-    // The bundle in a backup's place was put there by the killed job; it
-    // goes into the work folder before the backup returns.
+    // A previous copy goes back only to a free place: whatever is there now
+    // was not brought by the job and is not ours to move.
     void putBackups (const juce::File& workFolder)
     {
         for (const auto& backup : backupsIn (workFolder))
         {
-            const auto place = placeOf (backup.getFileName().fromFirstOccurrenceOf (backupPrefix, false, false));
+            const auto place = placeOf (bundleNameOf (backup));
 
-            if (place == juce::File() || ! takeAway (place, workFolder))
+            if (place == juce::File() || isOccupied (place))
                 continue;
 
             place.getParentDirectory().createDirectory();
-            backup.moveFileTo (place);
+            DurableFiles::rename (backup, place);
         }
     }
-}
 
-// Each step is one rename, so a kill during this leaves a state that the
-// next start recovers in the same way.
-void recoverInterruptedInstall (const juce::File& workFolder)
-{
-    if (! workFolder.getChildFile (placedMarkerName).exists())
+    void recoverFolder (const juce::File& folder)
     {
-        const auto allTaken = takeAwayAdded (workFolder);
-        putBackups (workFolder);
+        const WorkFolderLock lock (folder, false);
 
-        // A bundle that couldn't be taken away, or a previous copy that
-        // couldn't go back, keeps the folder for the next attempt.
-        if (! allTaken || holdsPreviousCopies (workFolder))
+        if (! lock.isHeld())
             return;
-    }
 
-    workFolder.deleteRecursively();
+        if (folder.getFileName().startsWith (finishedPrefix) || recoverInterruptedInstall (folder))
+            WorkFolderLock::remove (folder);
+    }
 }
 
 juce::File backupIn (const juce::File& workFolder, const juce::File& target)
@@ -99,15 +117,61 @@ juce::File takenBackIn (const juce::File& workFolder, const juce::File& target)
     return workFolder.getChildFile ("new-" + target.getFileName());
 }
 
+bool recordPlacing (const juce::File& workFolder, const std::vector<std::pair<juce::File, juce::File>>& bundlesAndTargets)
+{
+    juce::StringArray lines;
+
+    for (const auto& [bundle, target] : bundlesAndTargets)
+    {
+        const auto identity = identityOf (bundle);
+
+        if (identity.isEmpty())
+            return false;
+
+        lines.add (identity + " " + target.getFileName());
+    }
+
+    return DurableFiles::write (workFolder.getChildFile (placingRecordName), lines.joinIntoString ("\n"));
+}
+
+void discardPlacingRecord (const juce::File& workFolder)
+{
+    workFolder.getChildFile (placingRecordName).deleteFile();
+    DurableFiles::syncFolder (workFolder);
+}
+
+juce::File finishedFolderFor (const juce::File& workFolder)
+{
+    return workFolder.getSiblingFile (finishedPrefix + workFolder.getFileName() + "-" + juce::Uuid().toString());
+}
+
+bool recoverInterruptedInstall (const juce::File& workFolder)
+{
+    const auto allTaken = takeAwayPlaced (workFolder);
+    putBackups (workFolder);
+    return allTaken && ! holdsPreviousCopies (workFolder);
+}
+
+juce::Array<juce::File> previousCopiesIn (const juce::File& workFolder)
+{
+    return workFolder.isDirectory() ? backupsIn (workFolder) : juce::Array<juce::File>();
+}
+
+juce::String bundleNameOf (const juce::File& previousCopy)
+{
+    return previousCopy.getFileName().fromFirstOccurrenceOf (backupPrefix, false, false);
+}
+
 bool holdsPreviousCopies (const juce::File& workFolder)
 {
-    return workFolder.isDirectory() && ! backupsIn (workFolder).isEmpty();
+    return ! previousCopiesIn (workFolder).isEmpty();
 }
 
 void recoverInterruptedInstalls()
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (Platform::temporaryFolder(), false, "install-*",
-                                                            juce::File::findDirectories,
-                                                            juce::File::FollowSymlinks::no))
-        recoverInterruptedInstall (entry.getFile());
+    for (const auto* pattern : { "install-*", "finished-*" })
+        for (const auto& entry : juce::RangedDirectoryIterator (Platform::temporaryFolder(), false, pattern,
+                                                                juce::File::findDirectories,
+                                                                juce::File::FollowSymlinks::no))
+            recoverFolder (entry.getFile());
 }

@@ -2,9 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-/** The name of the file an install job leaves in its work folder once every
-    bundle is in place. */
-extern const char* const placedMarkerName;
+#include <utility>
+#include <vector>
 
 /** Where an install job moves aside the bundle at target while it places
     the new one: "old-" and the bundle's name, in the job's work folder. */
@@ -14,23 +13,39 @@ juce::File backupIn (const juce::File& workFolder, const juce::File& target);
     "new-" and the bundle's name, in the job's work folder. */
 juce::File takenBackIn (const juce::File& workFolder, const juce::File& target);
 
-/** The name of the file in which an install job lists, one per line, the
-    bundles it is about to put where there was none before. */
-extern const char* const addedListName;
+/** Records, before the first bundle moves, each bundle that a job is about
+    to place and where: the bundle's identity on disk (device and inode,
+    which a rename keeps) with the name of its install location. The record
+    reaches the disk before this returns. */
+bool recordPlacing (const juce::File& workFolder,
+                    const std::vector<std::pair<juce::File, juce::File>>& bundlesAndTargets);
 
-/** Finishes the work of an install job that was killed (the application
-    crashed or was forced to quit), from what it left in its work folder. A
-    job that had placed every bundle is simply tidied away; one that stopped
-    while placing bundles is rolled back: what it added is taken away again
-    and what it moved aside goes back, so that the product is left whole as
-    it was and offers the install or update again. The work folder goes
-    unless it still holds something that could not be put back. */
-void recoverInterruptedInstall (const juce::File& workFolder);
+/** Removes the record, lastingly, so that nothing placed is taken away again. */
+void discardPlacingRecord (const juce::File& workFolder);
+
+/** The name a successful job gives its work folder, in one rename, before
+    it deletes it: a folder so named is finished and is only ever deleted. */
+juce::File finishedFolderFor (const juce::File& workFolder);
+
+/** Rolls back what a killed install job left in its work folder, which the
+    caller must have locked: a bundle that the job had put in place, and only
+    such a bundle, is taken away again, and each previous copy goes back
+    where it was when that place is free. True when nothing is left to put
+    back, so that the folder can go. Each step is one rename, so a kill
+    during this leaves a state that the next attempt recovers in the same way. */
+bool recoverInterruptedInstall (const juce::File& workFolder);
+
+/** The previous copies a work folder still holds, which could not go back. */
+juce::Array<juce::File> previousCopiesIn (const juce::File& workFolder);
+
+/** The name of the bundle of which a file in previousCopiesIn is the previous copy. */
+juce::String bundleNameOf (const juce::File& previousCopy);
 
 /** True when a work folder still holds a bundle that an install job moved
     aside and has not put back. */
 bool holdsPreviousCopies (const juce::File& workFolder);
 
-/** Recovers every install job's work folder. Run it at start-up, before any
-    install begins. */
+/** Recovers every install job's work folder that no live job owns, deleting
+    those of finished jobs and those rolled back whole. Run it at start-up;
+    folders of jobs running in another copy of the application are skipped. */
 void recoverInterruptedInstalls();

@@ -1,11 +1,26 @@
 #include "install/PlainName.h"
 
+namespace
+{
+    // Line feeds, tabs and the other control characters would split a name
+    // in any list of names, and mean nothing in a file name.
+    bool hasControlCharacter (const juce::String& name)
+    {
+        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+            if (*p < 0x20 || *p == 0x7f)
+                return true;
+
+        return false;
+    }
+}
+
 bool isPlainName (const juce::String& name)
 {
     return name.isNotEmpty()
         && name != "."
         && name != ".."
-        && ! name.containsAnyOf ("/\\:");
+        && ! name.containsAnyOf ("/\\:")
+        && ! hasControlCharacter (name);
 }
 
 bool hasPlainNames (const Product& product)

@@ -3,7 +3,8 @@
 #include "catalog/Product.h"
 
 /** True when a name from the catalog can stand as one file or folder name:
-    not empty, not "." or "..", and free of path separators and colons. */
+    not empty, not "." or "..", and free of path separators, colons and
+    control characters. */
 bool isPlainName (const juce::String& name);
 
 /** True when the product's id and bundle name, which become paths, are both

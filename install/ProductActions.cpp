@@ -13,14 +13,23 @@ Note uninstall (const Product& product)
     auto items = Locations::former (product);
     items.addArray ({ Locations::au (product), Locations::vst3 (product), Locations::app (product) });
 
-    juce::StringArray notMoved;
+    juce::StringArray notMoved, outOfReach;
 
     for (const auto& item : items)
         if (item.exists() && ! Platform::moveToTrash (item))
-            notMoved.add (item.getFileName());
+            (Platform::trashCanReach (item) ? notMoved : outOfReach).add (item.getFileName());
+
+    juce::StringArray failures;
 
     if (! notMoved.isEmpty())
-        return { false, "Couldn't remove " + notMoved.joinIntoString (", ") + ". Is it open?" };
+        failures.add ("Couldn't remove " + notMoved.joinIntoString (", ") + ". Is it open?");
+
+    if (! outOfReach.isEmpty())
+        failures.add ("Couldn't remove " + outOfReach.joinIntoString (", ")
+                      + ": it is on another disk than your Trash, so please remove it yourself.");
+
+    if (! failures.isEmpty())
+        return { false, failures.joinIntoString (" ") };
 
     return { true, "Uninstalled (moved to the Trash)." };
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <mutex>
+#include <optional>
 
 /** A child process whose output (standard output and error together) is read
     to its end, and whose outcome tells a clean exit from a death by signal.
@@ -16,11 +17,14 @@ public:
     /** Kills the process if it is still running, and waits for it. */
     ~Subprocess();
 
-    /** Starts the command, whose first item is found on the PATH. */
+    /** Starts the command, whose first item is found on the PATH. It reads
+        from /dev/null and inherits no descriptor of ours but the pipe that
+        becomes its output. */
     bool start (const juce::StringArray& command);
 
-    /** Reads everything the process writes, until it closes its output. */
-    juce::String readAllOutput();
+    /** Reads everything the process writes, until it closes its output,
+        keeping the beginning of it, up to the size given. */
+    juce::String readAllOutput (size_t mostBytesKept = 65536);
 
     /** Ends the process at once. Safe to call from another thread while
         this one reads or waits, and after the process has ended. */
@@ -39,7 +43,7 @@ private:
     std::mutex lock;
     pid_t pid = 0;
     bool reaped = false;
-    int status = 0;
+    std::optional<int> status;
     int output = -1;
 
     JUCE_DECLARE_NON_COPYABLE (Subprocess)

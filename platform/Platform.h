@@ -30,6 +30,11 @@ namespace Platform
         can put it back. Returns false (and deletes nothing) on failure. */
     bool moveToTrash (const juce::File& item);
 
+    /** False when moveToTrash cannot take the item where it is, whatever
+        else is the matter: on Linux, the Trash in the home folder takes only
+        items on its own file system; on macOS every volume has its own. */
+    bool trashCanReach (const juce::File& item);
+
     /** The command line that unpacks a ZIP archive into a new folder, keeping
         executable bits and symbolic links, as /usr/bin/ditto -x -k does. */
     juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination);

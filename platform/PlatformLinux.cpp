@@ -2,8 +2,18 @@
 #include "platform/PlatformDetail.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+extern char** environ;
 
 // The Linux stand-ins. Every path derives from HOME (and the XDG folders), so
 // that a test can sandbox the whole application by setting them.
@@ -86,6 +96,22 @@ namespace
     }
 }
 
+namespace
+{
+    // Falls back on a rename after a look where the file system cannot
+    // refuse to replace by itself.
+    bool renameWithoutReplacing (const juce::File& from, const juce::File& to)
+    {
+        const auto* source = from.getFullPathName().toRawUTF8();
+        const auto* destination = to.getFullPathName().toRawUTF8();
+
+        if (::renameat2 (AT_FDCWD, source, AT_FDCWD, destination, RENAME_NOREPLACE) == 0)
+            return true;
+
+        return errno == EINVAL && ! (to.exists() || to.isSymbolicLink()) && ::rename (source, destination) == 0;
+    }
+}
+
 juce::File libraryFolder()
 {
     return homeFolder().getChildFile ("Library");
@@ -115,13 +141,28 @@ bool moveToTrash (const juce::File& item)
 
     const auto destination = files.getChildFile (name);
 
-    // A plain rename: the Trash must receive the very same item, never a copy.
-    if (! destination.exists()
-        && ::rename (item.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
+    // A plain rename: the Trash must receive the very same item, never a
+    // copy; and never over something already there.
+    if (renameWithoutReplacing (item, destination))
         return true;
 
     info.getChildFile (name + ".trashinfo").deleteFile();
     return false;
+}
+
+// Items are renamed into the Trash, which cannot cross file systems. The
+// Trash may not exist yet: the nearest folder above it that does decides.
+bool trashCanReach (const juce::File& item)
+{
+    auto trash = trashFolder();
+
+    while (! trash.isDirectory() && trash != trash.getParentDirectory())
+        trash = trash.getParentDirectory();
+
+    struct stat itemInfo {}, trashInfo {};
+    return ::lstat (item.getFullPathName().toRawUTF8(), &itemInfo) != 0
+        || ::stat (trash.getFullPathName().toRawUTF8(), &trashInfo) != 0
+        || itemInfo.st_dev == trashInfo.st_dev;
 }
 
 juce::StringArray unpackCommand (const juce::File& archive, const juce::File& destination)
@@ -131,6 +172,30 @@ juce::StringArray unpackCommand (const juce::File& archive, const juce::File& de
 
 namespace
 {
+    // The opener is waited for on a thread of its own, so that it leaves no
+    // zombie process behind and the caller never waits for what it opens.
+    bool startAndReap (std::vector<std::string> command)
+    {
+        std::vector<char*> argv;
+
+        for (auto& word : command)
+            argv.push_back (word.data());
+
+        argv.push_back (nullptr);
+        pid_t child = 0;
+
+        if (::posix_spawnp (&child, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+
+        std::thread ([child]
+        {
+            int status = 0;
+            while (::waitpid (child, &status, 0) < 0 && errno == EINTR) {}
+        }).detach();
+
+        return true;
+    }
+
     bool runOpener (const juce::String& pathOrAddress)
     {
         if (auto& replaced = detail::testOpener())
@@ -138,8 +203,7 @@ namespace
 
         // xdg-open is started directly, never through a shell, so that nothing
         // in an address can turn into a command.
-        juce::ChildProcess opener;
-        return opener.start (juce::StringArray { "xdg-open", pathOrAddress }, 0);
+        return startAndReap ({ "xdg-open", pathOrAddress.toStdString() });
     }
 }
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: once in a normal build,
 # once with AddressSanitizer and UndefinedBehaviorSanitizer, and once with
-# ThreadSanitizer; runs each fuzz target for a bounded time; then the
-# end-to-end tests against the real application and server.
+# ThreadSanitizer. Between the first two it builds the release application
+# alone, without the tests and tools. Then it runs each fuzz target for a
+# bounded time, and the end-to-end tests against the real application and
+# server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,8 +23,24 @@ run_suite() {
     (cd "$folder" && "$root/scripts/with-display.sh" ctest --output-on-failure -j"$jobs")
 }
 
+# The application alone, as a release is built: configuring must not even
+# look for the libraries that only the tests and the tools use.
+release_build() {
+    local folder=build/release-check
+    echo "== Building the release application ($folder)"
+    cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENLOR_BUILD_TESTS=OFF -DQUENLOR_BUILD_TOOLS=OFF \
+        -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_nlohmann_json=ON \
+        > "$folder.configure.log" 2>&1 || { cat "$folder.configure.log"; exit 1; }
+    if grep -qi httplib "$folder/CMakeCache.txt"; then
+        echo "The release configuration looked for cpp-httplib."
+        exit 1
+    fi
+    cmake --build "$folder" -j"$jobs"
+}
+
 mkdir -p build
 run_suite build/tests
+release_build
 run_suite build/tests-asan -DQUENLOR_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
 
 # ThreadSanitizer, on the whole suite. Findings inside the framework that are

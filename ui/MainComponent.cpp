@@ -109,7 +109,8 @@ void MainComponent::showAccountButton()
 std::unique_ptr<ProductRow> MainComponent::makeRow (const Product& product)
 {
     auto row = std::make_unique<ProductRow> (product, controller.noteFor (product.id));
-    row->setInstallsApp (controller.installsApp (product.id));
+    if (const auto choice = controller.appChoice (product.id))
+        row->setAppChoice (*choice);
 
     juce::Component::SafePointer<MainComponent> safeThis (this);
     row->onNote = [safeThis, id = product.id] (const Note& note)
@@ -122,7 +123,7 @@ std::unique_ptr<ProductRow> MainComponent::makeRow (const Product& product)
                 safeThis->controller.noteArrived (id, note);
         });
     };
-    row->onAppChoiceChanged = [this, id = product.id] (bool install) { controller.setInstallsApp (id, install); };
+    row->onAppChoiceChanged = [this, id = product.id] (bool install) { controller.setAppChoice (id, install); };
     row->onUninstallChosen = [safeThis, id = product.id, name = product.name]
     {
         if (safeThis != nullptr)

@@ -6,6 +6,7 @@
 #include "ui/ErrorCard.h"
 #include "ui/Footer.h"
 #include "ui/Header.h"
+#include "ui/HoverTooltips.h"
 #include "ui/ProductList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,7 +61,7 @@ private:
     // the controller waits for its own work.
     ManagerController controller;
 
-    juce::TooltipWindow tooltips { this, 600 };
+    HoverTooltips tooltips { *this, 600 };
     ErrorCard errorCard;
     Header header;
     AccountStrip accountStrip;

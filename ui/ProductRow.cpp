@@ -93,6 +93,8 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
     appToggle.setToggleState (true, juce::dontSendNotification);
     appToggle.onClick = [this]
     {
+        appChosenByUser = true;
+
         if (onAppChoiceChanged)
             onAppChoiceChanged (appToggle.getToggleState());
     };
@@ -126,9 +128,10 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 
 ProductRow::~ProductRow() = default;
 
-void ProductRow::setInstallsApp (bool install)
+void ProductRow::setAppChoice (bool install)
 {
     appToggle.setToggleState (install, juce::dontSendNotification);
+    appChosenByUser = true;
 }
 
 bool ProductRow::isInstalled() const
@@ -184,8 +187,12 @@ void ProductRow::startInstall()
     if (busy)
         return;
 
-    const auto withApp = isInstalled() ? product.installedFormats.contains ("App")
-                                       : appToggle.getToggleState();
+    using App = InstallJob::StandaloneApp;
+    const auto wantsApp = isInstalled() ? product.installedFormats.contains ("App")
+                                        : appToggle.getToggleState();
+    const auto app = ! wantsApp ? App::leaveOut
+                   : isInstalled() || appChosenByUser ? App::place
+                                                      : App::placeIfInPackage;
     setBusy (true, "Starting...");
 
     juce::Component::SafePointer<ProductRow> row (this);
@@ -212,7 +219,7 @@ void ProductRow::startInstall()
             row->onNote ({ ok, message });
     };
 
-    job = std::make_unique<InstallJob> (product, withApp, std::move (onProgress), std::move (onFinish));
+    job = std::make_unique<InstallJob> (product, app, std::move (onProgress), std::move (onFinish));
     job->startThread();
 }
 

@@ -30,8 +30,9 @@ public:
         a copy: a menu left open through a rebuild still reaches it. */
     std::function<void()> onUninstallChosen;
 
-    /** Whether a first install places the standalone app too (ticked unless set). */
-    void setInstallsApp (bool install);
+    /** What the user answered to "Also install standalone app" in an earlier
+        row of the product: the tick box shows it, and it counts as chosen. */
+    void setAppChoice (bool install);
 
     const Product& getProduct() const noexcept     { return product; }
     bool isBusy() const noexcept                   { return busy; }
@@ -77,6 +78,7 @@ private:
     bool showMainButton = false;
     bool showMoreButton = false;
     bool showAppToggle = false;
+    bool appChosenByUser = false;
     bool hasApp = false;
     int textRight = 0;
     bool busy = false;

@@ -47,8 +47,9 @@ server_post() {  # path json
 }
 
 # Starts the application and waits for its window; sets window_x, window_y.
-start_app() {
-    "$app_binary" > "$sandbox/app.log" 2>&1 &
+# Words given before it (such as "env NAME=value") prefix its command line.
+start_app() {  # [prefix...]
+    "$@" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
     for _ in $(seq 1 100); do
         # A window of an application killed a moment ago may still be listed:
@@ -173,6 +174,8 @@ expect_bundle() {  # bundle version
     [ "$(bundle_version "$1")" = "$2" ] || fail "$1 is version '$(bundle_version "$1")', not $2"
     [ -x "$1/Contents/MacOS/$name" ] || fail "$1 lost its executable bit"
     [ "$(readlink "$1/Contents/Resources/current")" = "../MacOS" ] || fail "$1 lost its symbolic link"
+    [ "$(cat "$1/Contents/Frameworks/Engine.framework/Engine")" = "engine of $name $2" ] \
+        || fail "$1 lost its framework, or the framework's links"
 }
 
 # Waits for a message box whose title matches a pattern; sets box.

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Kills the application (SIGKILL) at 30 moments of installing or updating
-# Glass Organ, spread over the download, the unpacking and the placing of
-# its bundles. After each kill, and again after the next start and install,
-# every bundle of the product must be whole (of either version), the Trash
-# must hold nothing, and after that install no work folder may be left.
+# Kills the application (SIGKILL) at chosen moments of installing or updating
+# Glass Organ: during the download and the unpacking, after each move of a
+# bundle, at the step that makes the install final, during the clean-up that
+# follows it, and during the recovery at the next start. After each kill, and
+# again after the next start and install, every bundle of the product must be
+# whole (of either version), the Trash must hold nothing, and after that
+# install no work folder may be left; once the install was final, it must
+# never be undone. A kill that misses its moment fails the test.
 source "$(dirname "$0")/lib.sh"
 
 product="Glass Organ"
@@ -15,24 +18,44 @@ work="$work_root/install-glass-organ"
 trash="$HOME/.local/share/Trash"
 package_size=$(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip")
 
-# The moments, each watched for as tightly as the file system allows. Those
-# of the placing step name the first bundle moved aside on an update, or the
-# first put in place on a first install.
-moments=(
-    work-folder package 20% 40% 60% 80% downloaded
-    unpacked unpacked-au unpacked-vst3 unpacked-app
-    first-aside au-placed vst3-placed app-placed
+# The moments. Those of the download are watched for by polling (the server
+# sends slowly meanwhile); the others are exact: kill-at.c kills the
+# application right after the Nth call of a kind on a matching path, made by
+# it or by the unpacker it started ("call|path|N").
+polled_moments=(package 50% downloaded)
+declare -A exact=(
+    [work-folder]="mkdir|/install-glass-organ|1"
+    [unpacked]="mkdir|/install-glass-organ/unpacked|1"
+    [unpacked-vst3]="mkdir|/unpacked/$product.vst3|1"
+    [cleanup-start]="remove|/finished-install-glass-organ|1"
+    [cleanup-middle]="remove|/finished-install-glass-organ|25"
+)
+# Bundle moves, then the rename that makes the install final: six moves on
+# an update (each bundle aside, then the new one in), three on a first install.
+for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|/install-glass-organ|$n"; done
+update_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3
+                move-1 move-2 move-3 move-4 move-5 move-6 move-7 cleanup-start cleanup-middle)
+install_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3 move-1 move-2 move-3 move-4)
+
+# Moments after which the install was final.
+final_moments=" update/move-7 update/cleanup-start update/cleanup-middle install/move-4 "
+
+# Kills of the recovery at the next start, before the start that completes
+# it: a roll-back (two moves into it, then three) and a clean-up.
+declare -A recovery_kills=(
+    [update/move-4]="rename|/install-glass-organ|1 rename|/install-glass-organ|3"
+    [update/cleanup-middle]="remove|/finished-install-glass-organ|10"
 )
 
-# Watches the work folder and kills the application when a moment comes;
-# prints "hit" or, when the install ended first, "missed".
+shim="$sandbox/kill-at.so"
+cc -shared -fPIC -O1 -o "$shim" "$(dirname "$0")/kill-at.c" -ldl || fail "couldn't build kill-at.c"
+
+# Watches the work folder and kills the application when a download moment
+# comes; prints "hit" or, when the install ended first, "missed".
 cat > "$sandbox/kill-when.py" <<'EOF'
 import os, signal, sys, time
 
 pid, moment, work, size = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
-components, vst3s, apps, update = sys.argv[5], sys.argv[6], sys.argv[7], sys.argv[8] == "update"
-name = "Glass Organ"
-unpacked = os.path.join(work, "unpacked")
 package = os.path.join(work, "package.zip")
 
 def grown(fraction):
@@ -45,22 +68,9 @@ def exists(*parts):
     return os.path.lexists(os.path.join(*parts))
 
 conditions = {
-    "work-folder": lambda: os.path.isdir(work),
     "package": lambda: exists(package),
-    "20%": lambda: grown(0.2),
-    "40%": lambda: grown(0.4),
-    "60%": lambda: grown(0.6),
-    "80%": lambda: grown(0.8),
+    "50%": lambda: grown(0.5),
     "downloaded": lambda: grown(1.0),
-    "unpacked": lambda: os.path.isdir(unpacked),
-    "unpacked-au": lambda: exists(unpacked, name + ".component", "Contents", "Info.plist"),
-    "unpacked-vst3": lambda: exists(unpacked, name + ".vst3", "Contents", "Info.plist"),
-    "unpacked-app": lambda: exists(unpacked, name + ".app", "Contents", "Info.plist"),
-    "first-aside": (lambda: exists(work, "old-" + name + ".component")) if update
-                   else (lambda: exists(components, name + ".component")),
-    "au-placed": lambda: exists(unpacked, name + ".vst3") and not exists(unpacked, name + ".component"),
-    "vst3-placed": lambda: exists(unpacked, name + ".app") and not exists(unpacked, name + ".vst3"),
-    "app-placed": lambda: os.path.isdir(unpacked) and not exists(unpacked, name + ".app"),
 }
 
 condition = conditions[moment]
@@ -102,7 +112,17 @@ bundle_whole() {  # bundle format
     grep -qE '<string>2\.(0|1)\.0</string>' "$bundle/Contents/Info.plist" 2>/dev/null \
         && [ -x "$bundle/Contents/MacOS/$product" ] \
         && [ "$(stat -c %s "$bundle/Contents/Resources/$format.bin" 2>/dev/null)" = 786432 ] \
-        && [ "$(readlink "$bundle/Contents/Resources/current")" = "../MacOS" ]
+        && [ "$(readlink "$bundle/Contents/Resources/current")" = "../MacOS" ] \
+        && grep -qE "^engine of $product 2\.(0|1)\.0\$" "$bundle/Contents/Frameworks/Engine.framework/Engine" 2>/dev/null
+}
+
+# After a final install, every bundle is the new one, in its place.
+check_final() {  # when
+    local bundle
+    for bundle in "$components/$product.component" "$vst3s/$product.vst3" "$apps/$product.app"; do
+        [ "$(sed -n '/CFBundleShortVersionString/{n;s/.*<string>\(.*\)<\/string>.*/\1/p}' "$bundle/Contents/Info.plist" 2>/dev/null)" = 2.1.0 ] \
+            || fail "$1: the finished install was undone ($bundle)"
+    done
 }
 
 # Each format is either whole in its place, or (after a kill between two
@@ -138,10 +158,10 @@ preinstall_previous_version() {
 
 # Starts the application and waits for its first catalog, so that the rows
 # are there to be clicked.
-start_app_with_list() {
+start_app_with_list() {  # [prefix...]
     local catalogs
     catalogs=$(grep -c "GET /v1/catalog" "$sandbox/server.log" || true)
-    start_app
+    start_app "$@"
     wait_until 20 catalog_served_since "$catalogs" || fail "the application did not load the catalog"
     sleep 1
 }
@@ -173,7 +193,11 @@ start_install() {  # what
 }
 
 install_began() {
-    [ -d "$work" ] || shows_new_version
+    [ -d "$work" ] || shows_new_version || app_gone
+}
+
+no_work_folders() {
+    [ -z "$(ls -A "$work_root" 2>/dev/null)" ]
 }
 
 # The main button of the first row, for a product that is installed or not
@@ -186,47 +210,101 @@ click_main_button() {
     esac
 }
 
+# Arms kill-at.c for one moment ("call|path|N"): sets arming to the words to
+# put before the application's command line.
+arming=()
+arm() {  # moment-spec
+    local call path count
+    IFS='|' read -r call path count <<< "$1"
+    rm -f "$sandbox/hit"
+    arming=(env LD_PRELOAD="$shim" QUENLOR_KILL_CALL="$call" QUENLOR_KILL_PATH="$path"
+            QUENLOR_KILL_COUNT="$count" QUENLOR_KILL_HIT="$sandbox/hit")
+}
+
+app_gone() {
+    ! kill -0 "$app_pid" 2>/dev/null
+}
+
+# Kills the application at a moment of the install it is asked for.
+kill_during_install() {  # mode moment
+    local mode=$1 moment=$2
+    if [ -n "${exact[$moment]:-}" ]; then
+        server_post /test/fault '{"fault": ""}' > /dev/null
+        arm "${exact[$moment]}"
+        start_app_with_list "${arming[@]}"
+        start_install "$mode/$moment"
+        wait_until 60 app_gone || true
+        [ -e "$sandbox/hit" ] && outcome=hit || outcome=missed
+    else
+        server_post /test/fault '{"fault": "slow-download"}' > /dev/null
+        start_app_with_list
+        python3 "$sandbox/kill-when.py" "$app_pid" "$moment" "$work" "$package_size" > "$sandbox/outcome" &
+        watcher=$!
+        start_install "$mode/$moment"
+        wait "$watcher"
+        outcome=$(cat "$sandbox/outcome")
+    fi
+    stop_app KILL
+}
+
+# Starts the application with its start-up recovery killed at a moment.
+kill_during_recovery() {  # when moment-spec
+    arm "$2"
+    "${arming[@]}" "$app_binary" > "$sandbox/app.log" 2>&1 &
+    app_pid=$!
+    wait_until 30 app_gone || true
+    [ -e "$sandbox/hit" ] || fail "$1: the recovery was not killed at ${2//|/ }"
+    stop_app KILL
+    recovery_hits=$((recovery_hits + 1))
+}
+
 start_server
 
-cases=0 hits=0 misses=0 aside=0 reinstalls=0
+cases=0 hits=0 misses=0 aside=0 reinstalls=0 recovery_hits=0
 for mode in update install; do
+    if [ "$mode" = update ]; then moments=("${update_moments[@]}"); else moments=("${install_moments[@]}"); fi
     for moment in "${moments[@]}"; do
         cases=$((cases + 1))
         rm -rf "$HOME/Library" "$apps" "$work_root" "$trash"
         [ "$mode" = update ] && preinstall_previous_version
 
-        server_post /test/fault '{"fault": "slow-download"}' > /dev/null
-        start_app_with_list
-        python3 "$sandbox/kill-when.py" "$app_pid" "$moment" "$work" "$package_size" \
-            "$components" "$vst3s" "$apps" "$mode" > "$sandbox/outcome" &
-        watcher=$!
-        start_install "$mode/$moment"
-        wait "$watcher"
-        outcome=$(cat "$sandbox/outcome")
-        stop_app KILL
+        kill_during_install "$mode" "$moment"
+        echo "$mode/$moment: $outcome"
         [ "$outcome" = hit ] && hits=$((hits + 1)) || misses=$((misses + 1))
+
+        final=""
+        [[ "$final_moments" == *" $mode/$moment "* ]] && final=yes
 
         check_bundles "$mode/$moment, after the kill"
         check_trash_empty "$mode/$moment, after the kill"
+        [ -n "$final" ] && check_final "$mode/$moment, after the kill"
+
+        for spec in ${recovery_kills[$mode/$moment]:-}; do
+            kill_during_recovery "$mode/$moment" "$spec"
+            check_bundles "$mode/$moment, after the recovery was killed at ${spec//|/ }"
+            check_trash_empty "$mode/$moment, after the recovery was killed at ${spec//|/ }"
+            [ -n "$final" ] && check_final "$mode/$moment, after the recovery was killed at ${spec//|/ }"
+        done
 
         # The next start and install, at full speed.
         server_post /test/fault '{"fault": ""}' > /dev/null
         start_app_with_list
+        [ -n "$final" ] && check_final "$mode/$moment, after the next start"
         if ! shows_new_version; then
             start_install "$mode/$moment, the next install"
             reinstalls=$((reinstalls + 1))
             wait_until 30 shows_new_version || fail "$mode/$moment: the next install did not finish"
-            wait_until 10 [ ! -e "$work" ] || fail "$mode/$moment: the next install left its work folder"
         fi
+        wait_until 10 no_work_folders || fail "$mode/$moment: a work folder remains: $(ls "$work_root")"
         check_bundles "$mode/$moment, after the next install"
         check_trash_empty "$mode/$moment, after the next install"
         [ -d "$components/$product.component" ] && [ -d "$vst3s/$product.vst3" ] \
             || fail "$mode/$moment: a plug-in bundle is missing after the next install"
-        [ -e "$work" ] && fail "$mode/$moment: a work folder remains after the next start"
         stop_app TERM
-        echo "$mode/$moment: $outcome"
     done
 done
 
-echo "crash safety: $cases cases ($hits killed at their moment, $misses after the install ended;" \
-     "$aside bundles found moved aside; $reinstalls installs after the kill)"
+echo "crash safety: $cases cases, $hits killed at their moment, $misses missed;" \
+     "$recovery_hits recoveries killed; $aside bundles found moved aside; $reinstalls installs after the kill"
+[ "$misses" -eq 0 ] || fail "$misses kills missed their moment"
+echo "PASS ($test_name)"

@@ -66,12 +66,63 @@ TEST (install, archivesThatWouldWriteOutsideTheirFolderAreRefused)
         EXPECT_TRUE (result.getErrorMessage().startsWith (c.reason)) << result.getErrorMessage();
     }
 
-    // Links that stay inside, as bundles have them, are fine.
-    const auto fine = makeZip (sandbox.home().getChildFile ("fine.zip"),
-                               with (bundles(), { "link", "MySynth.vst3/Contents/Resources/current", "../MacOS",
-                                                  "link", "MySynth.vst3/Contents/Frameworks/Latest", "./A" }));
-    EXPECT_TRUE (checkArchive (fine).wasOk()) << checkArchive (fine).getErrorMessage();
     EXPECT_TRUE (checkArchive (sandbox.writeFile ("not.zip", "hello")).failed());
+}
+
+namespace
+{
+    /** A framework as macOS lays one out, inside the given bundle. */
+    juce::StringArray framework (const juce::String& bundle)
+    {
+        const auto f = bundle + "/Contents/Frameworks/Engine.framework/";
+        return { "file", f + "Versions/A/Engine", "binary",
+                 "file", f + "Versions/A/Resources/Info.plist", "<plist/>",
+                 "link", f + "Versions/Current", "A",
+                 "link", f + "Engine", "Versions/Current/Engine",
+                 "link", f + "Resources", "Versions/Current/Resources" };
+    }
+}
+
+// Links are followed through the package's other links, as the system will
+// once it is unpacked: only where they finally lead decides.
+TEST (install, linksAreJudgedByWhereTheyFinallyLead)
+{
+    const auto frameworkLink = juce::String ("MySynth.vst3/Contents/Frameworks/Engine.framework/");
+    const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
+        { "links inside a bundle", { "link", "MySynth.vst3/Contents/Resources/current", "../MacOS",
+                                     "link", "MySynth.vst3/Contents/Frameworks/Latest", "./A" }, {} },
+        { "a framework", framework ("MySynth.vst3"), {} },
+        { "a framework reached from a link above it",
+          with (framework ("MySynth.vst3"), { "link", "MySynth.vst3/Contents/Engine", "Frameworks/Engine.framework/Engine" }), {} },
+        { "a chain that stays inside only as the system follows it",
+          { "link", frameworkLink + "Versions/Current", "A/B/C",
+            "link", frameworkLink + "Engine", "Versions/Current/../../../../../../../x" }, {} },
+        { "a chain that climbs out at its last step",
+          { "link", frameworkLink + "Versions/Current", "A",
+            "link", frameworkLink + "Engine", "Versions/Current/../../../../../../x" },
+          "a link points outside the package (" + frameworkLink + "Engine)." },
+        { "a chain that leaves its bundle for another",
+          { "link", "MySynth.vst3/Contents/Shared", "../../MySynth.component/Contents" },
+          "a link points outside the package (MySynth.vst3/Contents/Shared)." },
+        { "a cycle", { "link", frameworkLink + "A", "B", "link", frameworkLink + "B", "A/x" },
+          "its links go round in a loop (" + frameworkLink + "A)." },
+        { "a link to a link that points out", { "link", frameworkLink + "Via", "Out",
+                                                "link", frameworkLink + "Out", "../../../../.." },
+          "a link points outside the package (" + frameworkLink + "Via)." },
+        { "an absolute target", { "link", frameworkLink + "Engine", "/Library/Frameworks/Engine.framework/Engine" },
+          "a link points outside the package (" + frameworkLink + "Engine)." },
+    };
+
+    SandboxHome sandbox;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto zip = makeZip (sandbox.home().getChildFile ("links.zip"), with (bundles(), c.entries));
+        const auto result = checkArchive (zip);
+
+        EXPECT_EQ (result.getErrorMessage(), c.reason);
+    }
 }
 
 TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
@@ -82,6 +133,10 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
         { "written through link", { "link", "MySynth.app", "../../..", "file", "MySynth.app/evil", "x" },
           "Couldn't unpack the download: a link points outside the package (MySynth.app)." },
         { "bad checksum", { "badcrc", "MySynth.app/Contents/Info.plist", "<plist/>" },
+          "Couldn't unpack the download: " },
+        { "many bad checksums", { "badcrc", "MySynth.app/Contents/a", "a", "badcrc", "MySynth.app/Contents/b", "b",
+                                  "badcrc", "MySynth.app/Contents/c", "c", "badcrc", "MySynth.app/Contents/d", "d",
+                                  "badcrc", "MySynth.app/Contents/e", "e", "badcrc", "MySynth.app/Contents/f", "f" },
           "Couldn't unpack the download: " },
         { "bomb that claims one byte", { "bomb", "MySynth.vst3/Contents/Resources/samples", "100000000" },
           "Couldn't unpack the download: it unpacks to more than it says it holds." },
@@ -122,6 +177,7 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
 
         EXPECT_TRUE (message->startsWith (c.expectedStart)) << *message;
         EXPECT_GT (message->length(), juce::String ("Couldn't unpack the download: ").length());
+        EXPECT_LE (juce::StringArray::fromLines (*message).size(), 4) << *message;
         EXPECT_FALSE (Locations::au (product).exists());
         EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
         EXPECT_FALSE (sandbox.home().getParentDirectory().getChildFile ("evil").exists());

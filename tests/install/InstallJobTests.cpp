@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace
@@ -104,8 +106,14 @@ namespace
 
         Outcome runJob (bool withApp = true, InstallJob::Mover mover = InstallJob::moveFile)
         {
+            using App = InstallJob::StandaloneApp;
+            return runJob (withApp ? App::place : App::leaveOut, std::move (mover));
+        }
+
+        Outcome runJob (InstallJob::StandaloneApp app, InstallJob::Mover mover = InstallJob::moveFile)
+        {
             auto outcome = std::make_shared<Outcome>();
-            InstallJob job (product, withApp,
+            InstallJob job (product, app,
                             [outcome] (const juce::String& text, double fraction)
                             {
                                 outcome->texts.add (text);
@@ -218,6 +226,9 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
     setup.offer (setup.zipFolder (setup.sandbox.home().getChildFile ("content"), "big.zip"), "1.0");
     setup.server.setFault (PackageServer::Fault::slow);
 
+    // The catalog's size, not the length the server sends, is the whole.
+    setup.product.size *= 2;
+
     const auto known = setup.runJob (false);
     ASSERT_TRUE (known.ok) << known.message;
 
@@ -229,7 +240,8 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
     ASSERT_GE (downloading.size(), 3);
     EXPECT_LE (downloading.size(), 1 + static_cast<int> (setup.product.size / 16384 * 10 / 51));
     EXPECT_GT (downloading.getFirst(), 0.0);
-    EXPECT_LE (downloading.getLast(), 1.0);
+    EXPECT_LE (downloading.getLast(), 0.5);
+    EXPECT_GT (downloading.getLast(), 0.25);
 
     for (int i = 1; i < downloading.size(); ++i)
         EXPECT_GE (downloading[i], downloading[i - 1]);
@@ -329,6 +341,57 @@ TEST (install, aPackageWithoutEveryBundleAtItsTopInstallsNothing)
     }
 }
 
+TEST (install, aLinkAtThePackagesTopIsNoBundle)
+{
+    Bench setup;
+    const auto content = setup.packages().getChildFile ("linked");
+    makeBundle (content.getChildFile ("MySynth.component"), "1.0");
+    makeBundle (content.getChildFile ("Real.vst3"), "1.0");
+    makeBundle (content.getChildFile ("MySynth.app"), "1.0");
+    ::symlink ("Real.vst3", content.getChildFile ("MySynth.vst3").getFullPathName().toRawUTF8());
+    setup.offer (setup.zipFolder (content, "linked.zip"), "1.0");
+
+    const auto outcome = setup.runJob();
+
+    EXPECT_EQ (outcome.message, "The package is missing MySynth.vst3. Nothing was installed.");
+    EXPECT_EQ (setup.installed(), "- - -");
+    EXPECT_FALSE (Locations::vst3 (setup.product).isSymbolicLink());
+}
+
+// Effects often come without a standalone app. The app that the row asks for
+// only because its tick box starts ticked is placed when there is one; one
+// the user asked for must be there.
+TEST (install, anAppTickedOnlyByDefaultIsPlacedWhenThePackageHasOne)
+{
+    const struct { const char* name; InstallJob::StandaloneApp app; bool packaged; juce::String expected, installed; } cases[] {
+        { "ticked by default, no app", InstallJob::StandaloneApp::placeIfInPackage, false,
+          "Installed version 1.0. Rescan plug-ins in your DAW if it's open.\nMy Synth has no standalone app: its AU and VST3 are installed.",
+          "1.0 1.0 -" },
+        { "ticked by default, with an app", InstallJob::StandaloneApp::placeIfInPackage, true,
+          "Installed version 1.0. Rescan plug-ins in your DAW if it's open.", "1.0 1.0 1.0" },
+        { "asked for, no app", InstallJob::StandaloneApp::place, false,
+          "The package is missing MySynth.app. Nothing was installed.", "- - -" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        setup.offer (setup.makePackage ("1.0", c.packaged ? juce::StringArray { ".component", ".vst3", ".app" }
+                                                          : juce::StringArray { ".component", ".vst3" }), "1.0");
+        const auto outcome = setup.runJob (c.app);
+
+        EXPECT_EQ (outcome.message, c.expected);
+        EXPECT_EQ (setup.installed(), c.installed);
+    }
+
+    // Any other part missing still fails.
+    Bench setup;
+    setup.offer (setup.makePackage ("1.0", { ".vst3" }), "1.0");
+    EXPECT_EQ (setup.runJob (InstallJob::StandaloneApp::placeIfInPackage).message,
+               "The package is missing MySynth.component. Nothing was installed.");
+}
+
 TEST (install, aFailedReplacementPutsEverythingBack)
 {
     using Move = std::function<bool (const juce::File& from, const juce::File& to)>;
@@ -388,10 +451,12 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
 
     // A run killed mid-update: the AU was replaced by 2.0, the VST3 moved aside.
     const auto work = setup.workFolder();
-    work.createDirectory();
+    const auto au = Locations::au (setup.product);
+    const auto newAu = makeBundle (work.getChildFile ("unpacked/MySynth.component"), "2.0");
+    ASSERT_TRUE (recordPlacing (work, { { newAu, au } }));
     Locations::vst3 (setup.product).moveFileTo (work.getChildFile ("old-MySynth.vst3"));
-    Locations::au (setup.product).moveFileTo (work.getChildFile ("old-MySynth.component"));
-    makeBundle (Locations::au (setup.product), "2.0");
+    au.moveFileTo (work.getChildFile ("old-MySynth.component"));
+    newAu.moveFileTo (au);
 
     setup.server.setFault (PackageServer::Fault::notFound);
     const auto outcome = setup.runJob();
@@ -402,24 +467,66 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
     EXPECT_FALSE (work.exists());
 }
 
-TEST (install, aPreviousCopyThatCannotGoBackStopsTheNextJob)
+TEST (install, aPreviousCopyThatCannotGoBackIsNamedThenTrashedOnTheNextTry)
 {
     Bench setup;
     setup.install ("1.0");
 
-    // A killed run's previous AU, whose folder has become a file.
+    // A killed run's previous AU, whose place is now taken by a bundle the
+    // run did not bring.
     const auto au = Locations::au (setup.product);
     setup.workFolder().createDirectory();
     au.moveFileTo (setup.workFolder().getChildFile ("old-MySynth.component"));
-    au.getParentDirectory().deleteRecursively();
-    au.getParentDirectory().replaceWithText ("a file where the folder should be");
+    makeBundle (au, "0.1");
 
     setup.offer (setup.makePackage ("2.0"), "2.0");
-    const auto outcome = setup.runJob();
+    const auto first = setup.runJob();
 
-    EXPECT_FALSE (outcome.ok);
-    EXPECT_EQ (outcome.message, "An earlier install of My Synth was cut short and couldn't be undone. Nothing was installed.");
+    EXPECT_FALSE (first.ok);
+    EXPECT_EQ (first.message, "An earlier install of My Synth was cut short and couldn't be undone. Nothing was installed. "
+                              "What it left (MySynth.component) is kept in \"" + setup.workFolder().getFullPathName()
+                              + "\": try again to move that to the Trash and install anew.");
+    EXPECT_EQ (setup.installed(), "0.1 1.0 1.0");
     EXPECT_EQ (readBundleVersion (setup.workFolder().getChildFile ("old-MySynth.component")), "1.0");
+
+    const auto second = setup.runJob();
+
+    EXPECT_TRUE (second.ok) << second.message;
+    EXPECT_EQ (setup.installed(), "2.0 2.0 2.0");
+    EXPECT_EQ (readBundleVersion (setup.trashed ("old-MySynth.component")), "1.0");
+    EXPECT_FALSE (setup.workFolder().exists());
+}
+
+TEST (install, aSecondJobForAProductBeingInstalledChangesNothing)
+{
+    Bench setup;
+    setup.install ("1.0");
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    setup.server.setFault (PackageServer::Fault::stall);
+
+    auto firstOutcome = std::make_shared<Outcome>();
+    auto first = std::make_unique<InstallJob> (setup.product, true, [] (const juce::String&, double) {},
+                                               [firstOutcome] (bool ok, const juce::String& message)
+                                               {
+                                                   firstOutcome->finished = true;
+                                                   firstOutcome->ok = ok;
+                                                   firstOutcome->message = message;
+                                               });
+    first->startThread();
+    const auto package = setup.workFolder().getChildFile ("package.zip");
+    waitFor ([&] { return package.getSize() > 0; });
+
+    const auto second = setup.runJob();
+
+    EXPECT_FALSE (second.ok);
+    EXPECT_EQ (second.message, "My Synth is already being installed. Try again when it has finished.");
+    EXPECT_GT (package.getSize(), 0);
+
+    first.reset();
+    waitFor ([firstOutcome] { return firstOutcome->finished; });
+    EXPECT_EQ (firstOutcome->message, "Cancelled.");
+    EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+    EXPECT_FALSE (setup.workFolder().exists());
 }
 
 TEST (install, bundlesBeingMovedAreNeverAbandonedByTheDestructor)
@@ -454,7 +561,8 @@ TEST (install, bundlesBeingMovedAreNeverAbandonedByTheDestructor)
 
 TEST (install, namesThatAreNotPlainFileNamesAreNeverUsed)
 {
-    const juce::String names[] { "", ".", "..", "a/b", "../../Desktop", "a\\b", "a:b" };
+    const juce::String names[] { "", ".", "..", "a/b", "../../Desktop", "a\\b", "a:b",
+                                 "X\nMySynth", "a\rb", "a\tb", "a\x7f", juce::String::charToString (1) + "a" };
 
     for (const auto& name : names)
         for (const auto field : { &Product::id, &Product::bundleName })
@@ -475,4 +583,40 @@ TEST (install, namesThatAreNotPlainFileNamesAreNeverUsed)
                                       juce::RangedDirectoryIterator()),
                        countBefore);
         }
+}
+
+// The file size limit stands in for a full disk: writes beyond it are cut
+// short, or refused, as on a disk that fills up.
+TEST (install, aFullDiskEndsTheDownloadAndPlacesNothing)
+{
+    const struct { const char* name; double room; } cases[] {
+        { "room for all but the last byte", 1.0 },
+        { "room for half", 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        setup.install ("1.0");
+        const auto package = setup.makePackage ("2.0");
+        setup.offer (package, "2.0");
+
+        rlimit previous {};
+        ::getrlimit (RLIMIT_FSIZE, &previous);
+        auto limited = previous;
+        limited.rlim_cur = static_cast<rlim_t> (static_cast<double> (package.getSize()) * c.room) - 1;
+        const auto previousHandler = ::signal (SIGXFSZ, SIG_IGN);
+        ::setrlimit (RLIMIT_FSIZE, &limited);
+
+        const auto outcome = setup.runJob();
+
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        ::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, "Couldn't save the download: there is no room left on the disk.");
+        EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
 }

@@ -1,10 +1,13 @@
 #include "install/BundleVersion.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "install/WorkFolderLock.h"
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace
 {
@@ -12,7 +15,7 @@ namespace
     {
         Product product;
         product.id = "mysynth";
-        product.bundleName = "MySynth";
+        product.bundleName = "My Synth";
         return product;
     }
 
@@ -21,76 +24,142 @@ namespace
         return Platform::temporaryFolder().getChildFile ("install-mysynth");
     }
 
-    juce::File backupOf (const juce::File& target)
-    {
-        return workFolder().getChildFile ("old-" + target.getFileName());
-    }
-
     /** The version of a bundle, "-" when there is none. */
     juce::String versionAt (const juce::File& bundle)
     {
         return bundle.isDirectory() ? readBundleVersion (bundle) : "-";
     }
+
+    juce::String installed()
+    {
+        return versionAt (Locations::au (mySynth())) + " " + versionAt (Locations::vst3 (mySynth()));
+    }
+
+    /** Work folders of any job, finished or not, left in the temporary folder. */
+    int workFoldersLeft()
+    {
+        return Platform::temporaryFolder().getNumberOfChildFiles (juce::File::findDirectories);
+    }
+
+    /** The moves an install job makes to put MySynth 2.0's AU and VST3 in
+        place, after recording them, ending with the rename that marks its
+        success. Each move can be the last before a kill. */
+    std::vector<std::function<void()>> jobMoves (bool update)
+    {
+        const auto work = workFolder();
+        std::vector<std::pair<juce::File, juce::File>> bundles;
+        std::vector<std::function<void()>> moves;
+
+        for (const auto& target : { Locations::au (mySynth()), Locations::vst3 (mySynth()) })
+        {
+            const auto source = makeBundle (work.getChildFile ("unpacked/" + target.getFileName()), "2.0");
+            bundles.emplace_back (source, target);
+
+            if (update)
+                moves.push_back ([=] { target.moveFileTo (backupIn (work, target)); });
+
+            moves.push_back ([=] { target.getParentDirectory().createDirectory(); source.moveFileTo (target); });
+        }
+
+        EXPECT_TRUE (recordPlacing (work, bundles));
+        moves.push_back ([=] { work.moveFileTo (finishedFolderFor (work)); });
+        return moves;
+    }
+
+    /** A second process that holds a folder's lock until it is killed. */
+    struct LockHolder
+    {
+        explicit LockHolder (const juce::File& folder)
+        {
+            holder.start (juce::StringArray {
+                "python3", "-c",
+                "import fcntl, os, sys, time\n"
+                "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)\n"
+                "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                "print('locked', flush=True)\n"
+                "time.sleep(120)\n",
+                folder.getChildFile (WorkFolderLock::fileName).getFullPathName() });
+
+            char line[7] {};
+            holder.readProcessOutput (line, 6);
+            locked = juce::String (line) == "locked";
+        }
+
+        void kill()
+        {
+            holder.kill();
+            holder.waitForProcessToFinish (5000);
+        }
+
+        juce::ChildProcess holder;
+        bool locked = false;
+    };
 }
 
-// What a job killed at each step of its placing leaves behind, when it was
-// updating the AU and VST3 from 1.0 to 2.0 and when it was installing 2.0
-// for the first time. Unless the job had placed everything, the product goes
-// back whole to what it was, and its work folder goes.
+// A job killed after any of its moves: unless its success was marked, the
+// product goes back whole to what it was, and no work folder is left.
 TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
 {
-    const struct
+    for (const auto update : { true, false })
     {
-        const char* name;
-        bool update, auAside, auPlaced, vst3Aside, vst3Placed, marker;
-        const char* au;
-        const char* vst3;
-    } cases[] {
-        { "update killed between the moves of the AU",   true,  true,  false, false, false, false, "1.0", "1.0" },
-        { "update killed after placing the AU",          true,  true,  true,  false, false, false, "1.0", "1.0" },
-        { "update killed between the moves of the VST3", true,  true,  true,  true,  false, false, "1.0", "1.0" },
-        { "update killed before marking its success",    true,  true,  true,  true,  true,  false, "1.0", "1.0" },
-        { "update killed after marking its success",     true,  true,  true,  true,  true,  true,  "2.0", "2.0" },
-        { "first install killed after placing the AU",   false, false, true,  false, false, false, "-",   "-" },
-        { "first install killed before marking its success", false, false, true, false, true, false, "-", "-" },
-        { "first install killed after marking its success",  false, false, true, false, true, true,  "2.0", "2.0" },
-    };
+        for (size_t done = 0;; ++done)
+        {
+            SandboxHome sandbox;
 
-    for (const auto& c : cases)
+            if (update)
+            {
+                makeBundle (Locations::au (mySynth()), "1.0");
+                makeBundle (Locations::vst3 (mySynth()), "1.0");
+            }
+
+            const auto moves = jobMoves (update);
+
+            if (done > moves.size())
+                break;
+
+            SCOPED_TRACE ((update ? "update killed after move " : "first install killed after move ") + juce::String (done));
+
+            for (size_t i = 0; i < done; ++i)
+                moves[i]();
+
+            recoverInterruptedInstalls();
+
+            EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
+            EXPECT_EQ (workFoldersLeft(), 0);
+
+            if (Locations::au (mySynth()).exists())
+            {
+                EXPECT_TRUE (Locations::au (mySynth()).getChildFile ("Contents/Resources/current").isSymbolicLink());
+            }
+        }
+    }
+}
+
+// What now stands where the killed job would have put its bundle was put
+// there by someone else: recovery leaves it, and keeps the previous copy it
+// could not return, with the folder.
+TEST (install, recoveryTakesAwayOnlyWhatTheKilledJobPlaced)
+{
+    for (const auto update : { false, true })
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (update ? "update" : "first install");
         SandboxHome sandbox;
         const auto au = Locations::au (mySynth());
-        const auto vst3 = Locations::vst3 (mySynth());
 
-        makeBundle (workFolder().getChildFile ("unpacked/MySynth.app"), "2.0");
+        if (update)
+            makeBundle (au, "1.0");
 
-        if (c.update)
-        {
-            makeBundle (c.auAside ? backupOf (au) : au, "1.0");
-            makeBundle (c.vst3Aside ? backupOf (vst3) : vst3, "1.0");
-        }
-        else
-        {
-            workFolder().getChildFile (addedListName).replaceWithText ("MySynth.component\nMySynth.vst3\nMySynth.app");
-        }
+        const auto moves = jobMoves (update);
 
-        if (c.auPlaced)    makeBundle (au, "2.0");
-        if (c.vst3Placed)  makeBundle (vst3, "2.0");
-        if (c.marker)      workFolder().getChildFile (placedMarkerName).create();
+        if (update)
+            moves[0]();
 
+        makeBundle (au, "3.0");
         recoverInterruptedInstalls();
 
-        EXPECT_EQ (versionAt (au), c.au);
-        EXPECT_EQ (versionAt (vst3), c.vst3);
-
-        if (au.exists())
-        {
-            EXPECT_TRUE (au.getChildFile ("Contents/Resources/current").isSymbolicLink());
-        }
-
-        EXPECT_FALSE (workFolder().exists());
-        EXPECT_FALSE (Locations::app (mySynth()).exists());
+        EXPECT_EQ (versionAt (au), "3.0");
+        EXPECT_EQ (workFolder().exists(), update);
+        EXPECT_EQ (versionAt (backupIn (workFolder(), au)), update ? "1.0" : "-");
     }
 }
 
@@ -98,12 +167,46 @@ TEST (install, aBackupThatCannotGoBackKeepsItsWorkFolder)
 {
     SandboxHome sandbox;
     const auto au = Locations::au (mySynth());
+    const auto vst3 = Locations::vst3 (mySynth());
+    makeBundle (au, "1.0");
+    makeBundle (vst3, "1.0");
 
-    makeBundle (backupOf (au), "1.0");
-    au.getParentDirectory().getParentDirectory().createDirectory();
+    // Killed with both previous copies aside; the AU's folder has since
+    // become a file.
+    const auto moves = jobMoves (true);
+    moves[0]();
+    moves[2]();
+    au.getParentDirectory().deleteRecursively();
     au.getParentDirectory().replaceWithText ("a file where the folder should be");
 
     recoverInterruptedInstalls();
 
-    EXPECT_EQ (readBundleVersion (backupOf (au)), "1.0");
+    EXPECT_EQ (versionAt (vst3), "1.0");
+    EXPECT_EQ (versionAt (backupIn (workFolder(), au)), "1.0");
+    EXPECT_FALSE (backupIn (workFolder(), vst3).exists());
+}
+
+// The folder of a job that another copy of the application is running is
+// left alone, however it looks; once that copy is killed, its folder is
+// recovered.
+TEST (install, recoverySkipsAFolderWhoseJobIsAliveInAnotherProcess)
+{
+    SandboxHome sandbox;
+    makeBundle (Locations::au (mySynth()), "1.0");
+    makeBundle (Locations::vst3 (mySynth()), "1.0");
+    const auto moves = jobMoves (true);
+    moves[0]();
+    moves[1]();
+
+    LockHolder other (workFolder());
+    ASSERT_TRUE (other.locked);
+
+    recoverInterruptedInstalls();
+    EXPECT_EQ (installed(), "2.0 1.0");
+    EXPECT_TRUE (backupIn (workFolder(), Locations::au (mySynth())).isDirectory());
+
+    other.kill();
+    recoverInterruptedInstalls();
+    EXPECT_EQ (installed(), "1.0 1.0");
+    EXPECT_EQ (workFoldersLeft(), 0);
 }

@@ -69,6 +69,26 @@ TEST (install, uninstallNamesWhatTheTrashRefused)
     EXPECT_TRUE (Locations::vst3 (product).isDirectory());
 }
 
+// The Trash takes items by renaming them, which cannot cross file systems:
+// here the Trash is on a memory file system, away from the home folder.
+TEST (install, uninstallSaysWhenABundleIsOnAnotherDiskThanTheTrash)
+{
+    SandboxHome sandbox;
+    const auto otherDisk = juce::File ("/dev/shm").getNonexistentChildFile ("quenlor-trash", {});
+    ASSERT_TRUE (otherDisk.createDirectory());
+    ::setenv ("XDG_DATA_HOME", otherDisk.getFullPathName().toRawUTF8(), 1);
+
+    const auto product = mySynth();
+    makeBundle (Locations::vst3 (product), "1.0");
+
+    const auto note = ProductActions::uninstall (product);
+    otherDisk.deleteRecursively();
+
+    EXPECT_FALSE (note.ok);
+    EXPECT_EQ (note.text, "Couldn't remove MySynth.vst3: it is on another disk than your Trash, so please remove it yourself.");
+    EXPECT_TRUE (Locations::vst3 (product).isDirectory());
+}
+
 TEST (install, openAppOpensTheCurrentOrEarlierApp)
 {
     SandboxHome sandbox;

@@ -62,13 +62,15 @@ namespace
             EXPECT_EQ (readBundleVersion (bundle), product.version);
             EXPECT_TRUE (isExecutable (bundle.getChildFile ("Contents/MacOS/" + product.bundleName)));
             EXPECT_EQ (bundle.getChildFile ("Contents/Resources/current").getLinkedTarget(), bundle.getChildFile ("Contents/MacOS"));
+            EXPECT_EQ (bundle.getChildFile ("Contents/Frameworks/Engine.framework/Engine").loadFileAsString(),
+                       "engine of " + product.bundleName + " " + product.version + "\n");
         }
     }
 
     struct Shop
     {
         SandboxHome sandbox;
-        ReferenceServer server;
+        ReferenceServer& server = ReferenceServer::shared();
         juce::Array<Product> products;
 
         Shop()

@@ -102,6 +102,22 @@ TEST_F (MainComponentTest, rowsAreSizedByTheirLowerSection)
     EXPECT_EQ (MainComponentProbe::list (component).getHeight(), 272);
 }
 
+// Each row gets its own copy of the product with the installed state filled
+// in; the catalog the component keeps stays as the server sent it.
+TEST_F (MainComponentTest, rowsFillInTheInstalledStateOnTheirOwnCopies)
+{
+    MainComponent component;
+    settle (component);
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3"), "1.0");
+
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
+    ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
+    EXPECT_EQ (ProductRowProbe::product (*MainComponentProbe::rows (component)[0]).installedVersion, "1.0");
+    EXPECT_EQ (ProductRowProbe::product (*MainComponentProbe::rows (component)[0]).installedFormats, juce::StringArray ("VST3"));
+    EXPECT_TRUE (MainComponentProbe::products (component)[0].installedVersion.isEmpty());
+    EXPECT_TRUE (MainComponentProbe::products (component)[0].installedFormats.isEmpty());
+}
+
 TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
 {
     MainComponent component;

@@ -17,6 +17,7 @@ struct ProductRowProbe
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
     static const Note& note (const ProductRow& row)                             { return row.note; }
+    static const Product& product (const ProductRow& row)                       { return row.product; }
 };
 
 struct ManagerControllerProbe
@@ -71,6 +72,7 @@ struct MainComponentProbe
     static juce::String channel (MainComponent& c)                      { return c.controller.getChannel(); }
     static juce::String session (MainComponent& c)                      { return c.controller.getSession(); }
     static std::map<juce::String, Note>& notes (MainComponent& c)       { return ManagerControllerProbe::notes (c.controller); }
+    static const juce::Array<Product>& products (MainComponent& c)      { return c.controller.getCatalog().products; }
 
     static void deliverCatalog (MainComponent& c, const juce::String& channel, CatalogResult result)
     {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,18 @@ namespace
         writeText (file, bytes);
     }
 
+    // Laid out as macOS frameworks are: one real version, reached through a
+    // chain of links.
+    void makeFramework (const fs::path& framework, const SamplePackage& package)
+    {
+        const auto version = framework / "Versions" / "A";
+        writeText (version / "Engine", "engine of " + package.bundleName + " " + package.version + "\n");
+        writeText (version / "Resources" / "Info.plist", infoPlist ("com.quenlor." + package.id + ".engine", "Engine", package.version));
+        fs::create_directory_symlink ("A", framework / "Versions" / "Current");
+        fs::create_symlink ("Versions/Current/Engine", framework / "Engine");
+        fs::create_directory_symlink ("Versions/Current/Resources", framework / "Resources");
+    }
+
     void makeBundle (const fs::path& bundle, const SamplePackage& package, const std::string& format)
     {
         const auto contents = bundle / "Contents";
@@ -69,6 +82,7 @@ namespace
 
         writeResource (contents / "Resources" / (format + ".bin"), package.id + package.version + format);
         fs::create_directory_symlink ("../MacOS", contents / "Resources" / "current");
+        makeFramework (contents / "Frameworks" / "Engine.framework", package);
     }
 
     bool runZip (const fs::path& workFolder, const fs::path& zipFile, const std::vector<std::string>& entries)
@@ -113,6 +127,18 @@ namespace
         return runZip (work, files / package.file, entries);
     }
 
+    // Changed whenever the sample packages change, so that a data folder kept
+    // between runs gets them anew.
+    const std::string sampleLayout = "frameworks\n";
+    const char* const layoutFileName = "sample-layout";
+
+    bool isOlderSampleShop (const fs::path& products)
+    {
+        std::ifstream in (products / layoutFileName, std::ios::binary);
+        const std::string layout ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+        return layout != sampleLayout && fs::exists (products / "files" / "GlassOrgan-2.1.0.zip");
+    }
+
     nlohmann::ordered_json entry (const SamplePackage& package, const std::string& name, const std::string& notes)
     {
         return { { "id", package.id }, { "name", name }, { "version", package.version },
@@ -132,7 +158,7 @@ bool createSampleShop (const fs::path& dataFolder, std::string& error)
 {
     const auto products = dataFolder / "products";
 
-    if (fs::exists (products))
+    if (fs::exists (products) && ! isOlderSampleShop (products))
         return true;
 
     const SamplePackage organ { "glass-organ", "Glass Organ", "2.1.0", "GlassOrgan-2.1.0.zip" };
@@ -172,6 +198,8 @@ bool createSampleShop (const fs::path& dataFolder, std::string& error)
 
     writeText (building / "public.json", catalogSource ("public", released).dump (2) + "\n");
     writeText (building / "beta.json", catalogSource ("beta", withBeta).dump (2) + "\n");
+    writeText (building / layoutFileName, sampleLayout);
+    fs::remove_all (products);
     fs::rename (building, products);
     return true;
 }

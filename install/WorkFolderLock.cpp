@@ -1,0 +1,84 @@
+#include "install/WorkFolderLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+const char* const WorkFolderLock::fileName = "lock";
+
+namespace
+{
+    bool sameFile (int descriptor, const juce::File& file)
+    {
+        struct stat opened {}, named {};
+        return ::fstat (descriptor, &opened) == 0
+            && ::lstat (file.getFullPathName().toRawUTF8(), &named) == 0
+            && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+    }
+
+    int openLockFile (const juce::File& file)
+    {
+        for (;;)
+        {
+            const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+            if (descriptor >= 0 || errno != EINTR)
+                return descriptor;
+        }
+    }
+}
+
+// The previous owner may delete or rename the folder between our open and
+// our flock; the lock then belongs to a file no longer at that path, so it
+// is taken again on the file that is there now.
+WorkFolderLock::WorkFolderLock (const juce::File& folder, bool createFolder)
+{
+    const auto file = folder.getChildFile (fileName);
+
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        if (createFolder)
+            folder.createDirectory();
+
+        const auto candidate = openLockFile (file);
+
+        if (candidate < 0)
+            return;
+
+        if (::flock (candidate, LOCK_EX | LOCK_NB) != 0)
+        {
+            ::close (candidate);
+            return;
+        }
+
+        if (sameFile (candidate, file))
+        {
+            descriptor = candidate;
+            return;
+        }
+
+        ::close (candidate);
+    }
+}
+
+WorkFolderLock::~WorkFolderLock()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+void WorkFolderLock::empty (const juce::File& folder)
+{
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        if (entry.getFile().getFileName() != fileName)
+            entry.getFile().deleteRecursively();
+}
+
+void WorkFolderLock::remove (const juce::File& folder)
+{
+    empty (folder);
+    folder.deleteRecursively();
+}
