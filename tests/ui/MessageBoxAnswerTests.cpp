@@ -109,7 +109,7 @@ TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
 TEST (ui, loginCodeBoxOpensTheBrowserOrCancelsTheLogin)
 {
     SandboxHome sandbox;
-    ReferenceServer server;
+    auto& server = ReferenceServer::shared();
     ASSERT_TRUE (server.isRunning());
     server.pointClientHere();
 
