@@ -39,7 +39,7 @@ TEST (controller, answersForAnotherSessionOrChannelAreDropped)
 TEST (controller, theCatalogLoadIsHandedTheSessionNotTheStoredOne)
 {
     SandboxHome sandbox;
-    ReferenceServer server;
+    auto& server = ReferenceServer::shared();
     ASSERT_TRUE (server.isRunning());
     server.pointClientHere();
     sandbox.writeFile ("Library/Application Support/Quenlor/Quenlor Plugins/session", "stored");
