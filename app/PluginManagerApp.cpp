@@ -1,8 +1,8 @@
 #include "app/PluginManagerApp.h"
-#include "app/ApplicationInfo.h"
-#include "app/TidyUp.h"
+#include "common/ApplicationInfo.h"
 #include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
+#include "storage/TidyUp.h"
 
 PluginManagerApp::~PluginManagerApp() = default;
 
@@ -35,6 +35,8 @@ void PluginManagerApp::initialise (const juce::String&)
 
 void PluginManagerApp::shutdown()
 {
+    // Going, the window stops a running login and waits a few seconds at
+    // most for its background work: a logout under way is finished if it can be.
     mainWindow = nullptr;
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }

@@ -1,9 +1,8 @@
 #include "catalog/CatalogFetch.h"
 #include "catalog/CatalogSignature.h"
 #include "catalog/HexBytes.h"
-#include "app/ApplicationInfo.h"
-#include "app/StoredSession.h"
-#include "install/VersionCompare.h"
+#include "common/ApplicationInfo.h"
+#include "common/VersionCompare.h"
 #include "server/ReplyText.h"
 #include "server/ServerSettings.h"
 
@@ -24,9 +23,9 @@ namespace
     // the system's own on macOS) leave out a header without a value: servers
     // must take a missing X-Session as an empty one, and refuse in their own
     // words.
-    juce::String sessionHeader (const juce::String& channel)
+    juce::String sessionHeader (const juce::String& channel, const juce::String& session)
     {
-        return channel == "beta" ? "X-Session: " + readSessionToken() : juce::String();
+        return channel == "beta" ? "X-Session: " + session : juce::String();
     }
 
     juce::String refusal (int status, const juce::String& body)
@@ -121,12 +120,12 @@ namespace
     }
 }
 
-CatalogResult fetchCatalog (const juce::String& channel)
+CatalogResult fetchCatalog (const juce::String& channel, const juce::String& session)
 {
     int status = 0;
     const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
     auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                             .withExtraHeaders (sessionHeader (channel))
+                                             .withExtraHeaders (sessionHeader (channel, session))
                                              .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
                                              .withStatusCode (&status));
 

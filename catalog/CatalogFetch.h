@@ -4,8 +4,10 @@
 
 /** Fetches and checks the catalog of one channel ("public" or "beta"):
     signature, channel, this application's version gate, then the products.
+    The session token goes along with the beta channel only; an empty one
+    lets the server refuse in its own words.
     Blocks for up to the connection time-out: run it on a worker thread. */
-CatalogResult fetchCatalog (const juce::String& channel);
+CatalogResult fetchCatalog (const juce::String& channel, const juce::String& session = {});
 
 /** Everything fetchCatalog does with a reply once it has arrived: the
     server's refusal, or the envelope, signature, channel and version gate. */

@@ -1,5 +1,5 @@
 #include "install/ArchiveCheck.h"
-#include "server/Utf8Text.h"
+#include "common/Utf8Text.h"
 
 #include <cstring>
 #include <limits>

@@ -1,5 +1,5 @@
 #include "install/BundleVersion.h"
-#include "install/PropertyList.h"
+#include "common/PropertyList.h"
 
 juce::String readBundleVersion (const juce::File& bundle)
 {

@@ -1,6 +1,4 @@
 #include "server/AccountCalls.h"
-#include "app/DataFolder.h"
-#include "app/StoredSession.h"
 #include "server/ServerCall.h"
 
 AccountOutcome fetchAccount (const juce::String& session)
@@ -10,28 +8,18 @@ AccountOutcome fetchAccount (const juce::String& session)
     const auto result = callServer ("/v1/account", object ({ { "session", session } }), reply, &outcome.loggedOut);
 
     if (result.wasOk())
-    {
         outcome.account.email = reply["email"].toString();
-        return outcome;
-    }
-
-    outcome.failure = result.getErrorMessage();
-
-    if (outcome.loggedOut)
-        sessionFile().deleteFile();
+    else
+        outcome.failure = result.getErrorMessage();
 
     return outcome;
 }
 
-void endStoredSession()
+void endSession (const juce::String& session)
 {
-    const auto token = readSessionToken();
+    if (session.isEmpty())
+        return;
 
-    if (token.isNotEmpty())
-    {
-        juce::var reply;
-        callServer ("/v1/logout", object ({ { "session", token } }), reply, nullptr);
-    }
-
-    sessionFile().deleteFile();
+    juce::var reply;
+    callServer ("/v1/logout", object ({ { "session", session } }), reply, nullptr);
 }

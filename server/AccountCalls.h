@@ -10,10 +10,10 @@ struct AccountOutcome
     bool loggedOut = false;         // the server has ended the session
 };
 
-/** Asks the server for the account of a session. A session that the server
-    has ended is forgotten: its file is deleted. Blocking; off the message thread. */
+/** Asks the server for the account of a session. Blocking; off the message thread. */
 AccountOutcome fetchAccount (const juce::String& session);
 
-/** Tells the server to end the stored session, then forgets it locally,
-    whatever the server answers. Blocking; off the message thread. */
-void endStoredSession();
+/** Tells the server to end a session, whatever it answers. Forgetting the
+    session locally is the caller's part, done first, so that a logout cut
+    short never leaves the user logged in. Blocking; off the message thread. */
+void endSession (const juce::String& session);

@@ -1,6 +1,6 @@
 #include "server/ReplyText.h"
+#include "common/Utf8Text.h"
 #include "server/SurrogatePairs.h"
-#include "server/Utf8Text.h"
 
 namespace
 {

@@ -1,5 +1,7 @@
 #include "server/SurrogatePairs.h"
 
+#include <cstring>
+
 namespace
 {
     constexpr juce::juce_wchar firstHigh = 0xd800, firstLow = 0xdc00, pastLow = 0xe000;
@@ -27,12 +29,28 @@ namespace
 
         return unit;
     }
+
+    void writeBytes (juce::MemoryOutputStream& out, juce::String::CharPointerType from, juce::String::CharPointerType to)
+    {
+        out.write (from.getAddress(), static_cast<size_t> (to.getAddress() - from.getAddress()));
+    }
+
+    void writeCharacter (juce::MemoryOutputStream& out, juce::juce_wchar c)
+    {
+        char bytes[4];
+        juce::CharPointer_UTF8 writer (bytes);
+        writer.write (c);
+        out.write (bytes, juce::CharPointer_UTF8::getBytesRequiredFor (c));
+    }
 }
 
 bool joinSurrogatePairs (const juce::String& json, juce::String& joined)
 {
     joined = {};
-    juce::String result;
+
+    // Written to a stream, which grows its storage in large steps: a long
+    // reply full of pairs must not be copied over again for each one.
+    juce::MemoryOutputStream result;
     auto copiedUpTo = json.getCharPointer();
     juce::juce_wchar openQuote = 0;
 
@@ -80,13 +98,20 @@ bool joinSurrogatePairs (const juce::String& json, juce::String& joined)
         if (! isHigh (static_cast<juce::juce_wchar> (unit)) || low < static_cast<int> (firstLow) || low >= static_cast<int> (pastLow))
             return false;
 
-        result += juce::String (copiedUpTo, p);
-        result += static_cast<juce::juce_wchar> (0x10000 + ((unit - static_cast<int> (firstHigh)) << 10)
-                                                 + (low - static_cast<int> (firstLow)));
+        writeBytes (result, copiedUpTo, p);
+        writeCharacter (result, static_cast<juce::juce_wchar> (0x10000 + ((unit - static_cast<int> (firstHigh)) << 10)
+                                                                + (low - static_cast<int> (firstLow))));
         p += 12;
         copiedUpTo = p;
     }
 
-    joined = copiedUpTo == json.getCharPointer() ? json : result + juce::String (copiedUpTo);
+    if (copiedUpTo == json.getCharPointer())
+    {
+        joined = json;
+        return true;
+    }
+
+    result.write (copiedUpTo.getAddress(), std::strlen (copiedUpTo.getAddress()));
+    joined = result.toUTF8();
     return true;
 }

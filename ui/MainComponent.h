@@ -1,27 +1,25 @@
 #pragma once
 
-#include "catalog/CatalogResult.h"
-#include "catalog/Product.h"
-#include "install/Note.h"
-#include "look/IconButton.h"
-#include "server/Account.h"
-#include "ui/ProductRow.h"
+#include "compat/MessageBox.h"
+#include "controller/ManagerController.h"
+#include "ui/AccountStrip.h"
+#include "ui/ErrorCard.h"
+#include "ui/Footer.h"
+#include "ui/Header.h"
+#include "ui/HoverTooltips.h"
+#include "ui/ProductList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <map>
-#include <memory>
-#include <optional>
-
-/** The whole content of the main window: the application's working state
-    (session, account, channel, catalog, notes per product) and everything the
-    user sees of it. All of it lives on the message thread. */
+/** The whole content of the main window. The working state and the
+    background work are the controller's; this component shows them through
+    its parts (header, account strip, product list or error card, footer) and
+    turns the user's clicks into the controller's operations. All of it lives
+    on the message thread. */
 class MainComponent final : public juce::Component
 {
 public:
-    /** How an account status message is shown. */
-    enum class Tone { plain = 0, working = 1, error = 2 };
+    using Tone = ManagerController::Tone;
 
     MainComponent();
     ~MainComponent() override;
@@ -29,7 +27,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Rebuilds the list from scratch, or marks it pending while a row is busy. */
+    /** Shows the controller's state: every part at once, and the rows as soon
+        as no row is busy. */
     void refresh();
     void rowBusyChanged (bool busy);
     void setAccountStatus (const juce::String& text, Tone tone);
@@ -43,49 +42,36 @@ public:
 private:
     friend struct MainComponentProbe;
 
+    void showState();
+    void showAccountButton();
+    std::unique_ptr<ProductRow> makeRow (const Product& product);
     void refreshClicked();
     void accountClicked();
     void newVersionClicked();
-    void catalogArrived (const juce::String& loadedChannel, CatalogResult result);
-    void accountArrived (const juce::String& failure, const LicenceClient::Account& loaded, bool loggedOut);
-    void showLoginCode (const juce::String& address, const juce::String& code,
-                        std::shared_ptr<std::atomic<bool>> cancel);
-    void noteArrived (const juce::String& productId, const Note& note);
+    void showLoginCode (const juce::String& address, const juce::String& code, int login);
+    void askToUninstall (const juce::String& productId, const juce::String& productName);
+    void uninstallConfirmed (const juce::String& productId);
     juce::String stripText() const;
+    juce::String footerStatus() const;
     bool blocksOnNewVersion() const;
-    void placeNewVersionButton (int cardY, int cardH);
+    void placeNewVersionButton();
+    void showEmptyState();
 
-    void paintHeader (juce::Graphics&);
-    void paintLoginCode (juce::Graphics&) const;
-    void paintStatusStrip (juce::Graphics&) const;
-    void paintFooter (juce::Graphics&) const;
-    void paintEmptyState (juce::Graphics&) const;
+    // First, so that it goes last: the rows wait for their installs before
+    // the controller waits for its own work.
+    ManagerController controller;
 
-    juce::String channel;
-    juce::Array<Product> products;
-    juce::String catalogStatus;
-    juce::Component list;
-    juce::Viewport viewport;
-    juce::OwnedArray<ProductRow> rows;
-    juce::Rectangle<int> accountBox;
-    juce::TooltipWindow tooltips { this, 600 };
-    int busyRows = 0;
-    bool refreshPending = false;
-    std::map<juce::String, Note> productNotes;
-    juce::String catalogError;
-    juce::String managerLatest;
-    juce::String managerUrl;
-    bool managerTooOld = false;
-    bool managerUpdateAvailable = false;
+    HoverTooltips tooltips { *this, 600 };
+    ErrorCard errorCard;
+    Header header;
+    AccountStrip accountStrip;
+    ProductList productList;
+    Footer footer;
     juce::TextButton newVersionButton;
-    IconButton refreshButton { IconButton::Glyph::refresh };
-    juce::String session;
-    std::optional<LicenceClient::Account> account;
-    juce::String accountStatus;
-    Tone accountTone = Tone::plain;
-    std::shared_ptr<std::atomic<bool>> loginCancel;
-    juce::String loginCode;
-    juce::TextButton accountButton;
+    juce::Rectangle<int> accountBox;
+
+    // How a question is put to the user: the system's message box.
+    std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> askUser = JuceCompat::showForOptionsAsync;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

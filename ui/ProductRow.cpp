@@ -1,14 +1,13 @@
 #include "ui/ProductRow.h"
-#include "compat/JuceCompat.h"
+#include "common/VersionCompare.h"
 #include "install/ProductActions.h"
-#include "install/VersionCompare.h"
 #include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
+#include "look/Pill.h"
 #include "look/QuenlorAssets.h"
 #include "look/TextStyles.h"
-#include "look/Pill.h"
 
 namespace
 {
@@ -83,6 +82,12 @@ namespace
 ProductRow::ProductRow (Product productToShow, Note noteToShow)
     : product (std::move (productToShow)), note (std::move (noteToShow))
 {
+    // The list finds a focused control again by these names after a rebuild.
+    mainButton.setComponentID ("main");
+    appToggle.setComponentID ("app");
+    moreButton.setComponentID ("more");
+    openAppButton.setComponentID ("open-app");
+
     mainButton.setButtonText (isInstalled() ? "Update" : "Install");
     setButtonStyle (mainButton, "primary");
     mainButton.onClick = [this] { startInstall(); };
@@ -91,7 +96,13 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 
     appToggle.setButtonText ("Also install standalone app");
     appToggle.setToggleState (true, juce::dontSendNotification);
-    appToggle.onClick = [this] { appChosenByUser = true; };
+    appToggle.onClick = [this]
+    {
+        appChosenByUser = true;
+
+        if (onAppChoiceChanged)
+            onAppChoiceChanged (appToggle.getToggleState());
+    };
     addChildComponent (appToggle);
     showAppToggle = ! isInstalled();
 
@@ -121,6 +132,12 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 }
 
 ProductRow::~ProductRow() = default;
+
+void ProductRow::setAppChoice (bool install)
+{
+    appToggle.setToggleState (install, juce::dontSendNotification);
+    appChosenByUser = true;
+}
 
 bool ProductRow::isInstalled() const
 {
@@ -217,38 +234,14 @@ void ProductRow::showMoreMenu()
 
     if (isInstalled())
     {
-        juce::Component::SafePointer<ProductRow> row (this);
-        menu.addItem (juce::String::fromUTF8 ("Uninstall\xe2\x80\xa6"), [row]
+        menu.addItem (juce::String::fromUTF8 ("Uninstall\xe2\x80\xa6"), [chosen = onUninstallChosen]
         {
-            if (row != nullptr)
-                row->askToUninstall();
+            if (chosen)
+                chosen();
         });
     }
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreButton));
-}
-
-void ProductRow::askToUninstall()
-{
-    const auto options = juce::MessageBoxOptions()
-                             .withIconType (juce::MessageBoxIconType::QuestionIcon)
-                             .withTitle ("Uninstall " + product.name + "?")
-                             .withMessage ("This moves its AU, VST3 and standalone app (if installed) to the Trash.")
-                             .withButton ("Uninstall")
-                             .withButton ("Cancel");
-
-    juce::Component::SafePointer<ProductRow> row (this);
-
-    JuceCompat::showForOptionsAsync (options, [row] (int result)
-    {
-        if (result != 1 || row == nullptr)
-            return;
-
-        const auto outcome = ProductActions::uninstall (row->product);
-
-        if (row->onNote)
-            row->onNote (outcome);
-    });
 }
 
 void ProductRow::openApp()

@@ -23,6 +23,20 @@ public:
     /** Called with true when the row starts an install and false when it ends. */
     std::function<void (bool)> onBusyChanged;
 
+    /** Called when the user ticks or clears "Also install standalone app". */
+    std::function<void (bool)> onAppChoiceChanged;
+
+    /** Called when "Uninstall…" is chosen from the More menu. The menu holds
+        a copy: a menu left open through a rebuild still reaches it. */
+    std::function<void()> onUninstallChosen;
+
+    /** What the user answered to "Also install standalone app" in an earlier
+        row of the product: the tick box shows it, and it counts as chosen. */
+    void setAppChoice (bool install);
+
+    const Product& getProduct() const noexcept     { return product; }
+    bool isBusy() const noexcept                   { return busy; }
+
     /** Rows with a tick box, a note, or release notes of an available update
         are taller, with a lower section under a divider. */
     bool hasLowerSection() const;
@@ -43,7 +57,6 @@ private:
     void showControls();
     void startInstall();
     void showMoreMenu();
-    void askToUninstall();
     void openApp();
     void setBusy (bool isBusy, juce::String text);
     void timerCallback() override;

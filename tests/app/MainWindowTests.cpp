@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "app/PluginManagerApp.h"
+#include "server/ServerSettings.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,32 @@ TEST (app, namesItselfAndItsVersion)
     EXPECT_EQ (application.getApplicationName(), "Quenlor Plugins");
     EXPECT_EQ (application.getApplicationVersion(), "0.4.2");
     EXPECT_TRUE (application.moreThanOneInstanceAllowed());
+}
+
+TEST (app, opensOneWindowTitledWithItsName)
+{
+    SandboxHome sandbox;
+    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
+                                       LicenceClient::catalogPublicKey());
+
+    const auto windowsTitled = [] (const juce::String& title)
+    {
+        int count = 0;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = dynamic_cast<juce::DocumentWindow*> (desktop.getComponent (i)))
+                count += window->getName() == title && window->isVisible();
+
+        return count;
+    };
+
+    PluginManagerApp application;
+    ASSERT_EQ (windowsTitled ("Quenlor Plugins"), 0);
+    application.initialise ({});
+    EXPECT_EQ (windowsTitled ("Quenlor Plugins"), 1);
+    application.shutdown();
+    EXPECT_EQ (windowsTitled ("Quenlor Plugins"), 0);
 }
 
 TEST (app, windowOpensCentredWithItsLimits)

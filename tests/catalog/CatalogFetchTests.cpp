@@ -1,7 +1,5 @@
 #include "catalog/CatalogFetch.h"
 #include "catalog/CatalogSignature.h"
-#include "app/DataFolder.h"
-#include "app/StoredSession.h"
 #include "server/ServerSettings.h"
 #include "support/ReferenceServerTest.h"
 #include "support/Sandbox.h"
@@ -162,20 +160,19 @@ TEST_F (catalogFetch, AnotherKeyDoesNotVerify)
 TEST_F (catalogFetch, TheSessionHeaderGoesOnlyWithTheBetaChannel)
 {
     const auto session = reference->logIn();
-    ASSERT_TRUE (writeSessionFile (session));
+    ASSERT_TRUE (session.isNotEmpty());
 
-    EXPECT_EQ (fetchCatalog ("public").error, "");
+    EXPECT_EQ (fetchCatalog ("public", session).error, "");
     EXPECT_FALSE (static_cast<bool> (reference->lastCatalogRequest()["sessionHeader"]));
 
-    const auto beta = fetchCatalog ("beta");
+    const auto beta = fetchCatalog ("beta", session);
     EXPECT_EQ (beta.error, "");
     EXPECT_EQ (beta.products.size(), 4);
     EXPECT_EQ (reference->lastCatalogRequest()["session"].toString(), session);
 
     // Without a token the header is left out on the way, as an empty one
     // would be; the server refuses in its own words.
-    ASSERT_TRUE (sessionFile().deleteFile());
-    const auto loggedOut = fetchCatalog ("beta");
+    const auto loggedOut = fetchCatalog ("beta", {});
     EXPECT_EQ (loggedOut.error, "Log in to see the beta products.");
     EXPECT_FALSE (static_cast<bool> (reference->lastCatalogRequest()["sessionHeader"]));
     EXPECT_EQ (reference->lastCatalogRequest()["session"].toString(), "");
@@ -302,11 +299,11 @@ TEST_F (catalogFetch, TheManagerVersionGate)
 
 TEST_F (catalogFetch, LoadsForTwoChannelsCanOverlap)
 {
-    ASSERT_TRUE (writeSessionFile (reference->logIn()));
+    const auto session = reference->logIn();
     std::vector<CatalogResult> publicResults (4), betaResults (4);
 
-    std::thread publicLoads ([&] { for (auto& r : publicResults) r = fetchCatalog ("public"); });
-    std::thread betaLoads ([&] { for (auto& r : betaResults) r = fetchCatalog ("beta"); });
+    std::thread publicLoads ([&] { for (auto& r : publicResults) r = fetchCatalog ("public", session); });
+    std::thread betaLoads ([&] { for (auto& r : betaResults) r = fetchCatalog ("beta", session); });
     publicLoads.join();
     betaLoads.join();
 

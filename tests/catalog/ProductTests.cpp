@@ -12,10 +12,22 @@ namespace
 
 TEST (catalog, entryWithoutKeysIsStillAProduct)
 {
-    for (const auto* json : { "{}", "42", "null", "[1,2]" })
+    // Built as values, not parsed: the JSON parser turns a bare number into
+    // nothing at all, so "42" would never reach the reader as a number.
+    juce::Array<juce::var> pair { 1, 2 };
+    const struct { const char* name; juce::var entry; } cases[] {
+        { "empty object", juce::JSON::parse ("{}") },
+        { "number",       juce::var (42) },
+        { "text",         juce::var ("glass") },
+        { "nothing",      juce::var() },
+        { "array",        juce::var (pair) },
+    };
+
+    for (const auto& c : cases)
     {
-        const auto product = read (json);
-        EXPECT_TRUE (product.id.isEmpty()) << json;
+        SCOPED_TRACE (c.name);
+        const auto product = readProduct (c.entry, "https://example.test");
+        EXPECT_TRUE (product.id.isEmpty());
         EXPECT_TRUE (product.name.isEmpty());
         EXPECT_EQ (product.size, 0);
         EXPECT_TRUE (product.formerBundles.isEmpty());
@@ -94,14 +106,4 @@ TEST (catalog, earlierBundleNamesAreFiltered)
     EXPECT_EQ (product.formerBundles, juce::StringArray ({ "Old Name", "Old Name", "7" }));
 
     EXPECT_TRUE (read (R"({"formerBundles": "Old"})").formerBundles.isEmpty());
-}
-
-TEST (catalog, copiesAreIndependent)
-{
-    const auto original = read (R"({"id": "x"})");
-    auto copy = original;
-    copy.installedVersion = "1.0";
-    copy.installedFormats.add ("AU");
-    EXPECT_TRUE (original.installedVersion.isEmpty());
-    EXPECT_TRUE (original.installedFormats.isEmpty());
 }

@@ -96,7 +96,7 @@ TEST (catalog, TheSigningCommandsOutputVerifiesWithOpenssl)
 TEST (catalog, TheSampleShopsCatalogFetchedWithCurlVerifies)
 {
     SandboxHome sandbox;
-    ReferenceServer server;
+    const auto& server = ReferenceServer::shared();
     ASSERT_TRUE (server.isRunning());
 
     juce::String envelope;
@@ -107,8 +107,11 @@ TEST (catalog, TheSampleShopsCatalogFetchedWithCurlVerifies)
     EXPECT_EQ (catalog["channel"].toString(), "public");
     EXPECT_EQ (catalog["products"].size(), 3);
 
-    EXPECT_EQ (server.dataFolder().getChildFile ("catalog.key").getFileName(), "catalog.key");
+    // The private key the catalog is signed with is readable by its owner only.
+    const auto privateKey = server.dataFolder().getChildFile ("catalog.key");
+    ASSERT_TRUE (privateKey.existsAsFile());
+    EXPECT_GT (privateKey.getSize(), 0);
     juce::String mode;
-    run ({ "stat", "-c", "%a", server.dataFolder().getChildFile ("catalog.key").getFullPathName() }, mode);
+    ASSERT_EQ (run ({ "stat", "-c", "%a", privateKey.getFullPathName() }, mode), 0) << mode;
     EXPECT_EQ (mode.trim(), "600");
 }

@@ -1,9 +1,9 @@
 // Feeds arbitrary text to the property-list reader, both as text in memory
 // and as a bundle's Contents/Info.plist read through readBundleVersion.
+#include "common/PropertyList.h"
+#include "common/Utf8Text.h"
 #include "fuzz/FuzzTarget.h"
 #include "install/BundleVersion.h"
-#include "install/PropertyList.h"
-#include "server/Utf8Text.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Checks that compareVersions is a consistent ordering on arbitrary texts:
 // the input is split at line feeds into up to three versions.
+#include "common/Utf8Text.h"
+#include "common/VersionCompare.h"
 #include "fuzz/FuzzTarget.h"
-#include "install/VersionCompare.h"
-#include "server/Utf8Text.h"
 
 #include <cstdlib>
 

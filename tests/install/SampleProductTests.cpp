@@ -71,7 +71,7 @@ namespace
     struct Shop
     {
         SandboxHome sandbox;
-        ReferenceServer server;
+        ReferenceServer& server = ReferenceServer::shared();
         juce::Array<Product> products;
 
         Shop()

@@ -1,4 +1,5 @@
 #include "server/BrowserLogin.h"
+#include "server/ServerCall.h"
 #include "server/ServerSettings.h"
 #include "support/ReferenceServerTest.h"
 
@@ -109,13 +110,33 @@ TEST_F (login, pollingEndsOnFailureOrAfterItsLimit)
 TEST_F (login, cancelledLoginStopsWithoutAWord)
 {
     auto cancel = std::make_shared<std::atomic<bool>> (false);
-    const auto outcome = run ([cancel] (const juce::String&) { cancel->store (true); }, 300, cancel);
+    juce::String cancelledId;
+    const auto outcome = run ([&] (const juce::String&)
+    {
+        cancelledId = reference->get ("/test/last-login")["loginId"].toString();
+        cancel->store (true);
+    }, 300, cancel);
 
     EXPECT_FALSE (outcome.finished);
     EXPECT_EQ (outcome.codesShown.size(), 1);
 
-    // A new login straight after is not touched by the old one.
-    const auto next = run ({}, 2);
-    EXPECT_TRUE (next.finished);
-    EXPECT_EQ (next.failure, "The login timed out. Please try again.");
+    // A new login straight after runs to its end on its own login, even when
+    // the cancelled one is completed in the browser meanwhile.
+    const auto next = run ([&] (const juce::String&)
+    {
+        const auto latest = reference->get ("/test/last-login")["loginId"].toString();
+        EXPECT_NE (latest, cancelledId);
+        reference->post ("/test/complete-login", juce::JSON::parse ("{\"loginId\": \"" + cancelledId
+                                                                    + "\", \"email\": \"old@quenlor.test\"}"));
+        reference->post ("/test/complete-login", juce::JSON::parse ("{\"loginId\": \"" + latest
+                                                                    + "\", \"email\": \"demo@quenlor.test\"}"));
+    });
+
+    ASSERT_TRUE (next.finished);
+    EXPECT_EQ (next.failure, "");
+    EXPECT_EQ (next.codesShown.size(), 1);
+
+    juce::var reply;
+    ASSERT_TRUE (callServer ("/v1/account", object ({ { "session", next.session } }), reply, nullptr).wasOk());
+    EXPECT_EQ (reply["email"].toString(), "demo@quenlor.test") << "the new login's own session";
 }

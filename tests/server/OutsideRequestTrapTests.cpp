@@ -11,17 +11,23 @@ namespace
     }
 }
 
-// The test executables' main keeps such a trap for the whole run; this one
-// shows that the trap catches what it must, and only that.
+// Shows that the trap this program's main keeps catches what it must, and
+// only that; what it caught here is then forgotten, as it was sent on purpose.
 TEST (loopback, RequestsBeyondLoopbackAreCaught)
 {
-    OutsideRequestTrap trap;
+    auto* trap = OutsideRequestTrap::live();
+    ASSERT_NE (trap, nullptr);
+    const auto before = trap->caught();
 
     request ("https://account.quenlor.invalid/v1/catalog?channel=public");
     request ("http://downloads.quenlor.invalid/v1/files/a.zip");
     request ("http://127.0.0.1:9/v1/account");
     request ("http://localhost:9/v1/account");
 
-    EXPECT_EQ (trap.caught(), juce::StringArray ({ "CONNECT account.quenlor.invalid:443 HTTP/1.1",
-                                                   "GET http://downloads.quenlor.invalid/v1/files/a.zip HTTP/1.1" }));
+    auto caughtHere = trap->caught();
+    caughtHere.removeRange (0, before.size());
+    trap->forget (caughtHere);
+
+    EXPECT_EQ (caughtHere, juce::StringArray ({ "CONNECT account.quenlor.invalid:443 HTTP/1.1",
+                                                "GET http://downloads.quenlor.invalid/v1/files/a.zip HTTP/1.1" }));
 }

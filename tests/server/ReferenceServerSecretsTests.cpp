@@ -3,6 +3,8 @@
 #include <LoginThrottle.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 TEST (referenceServer, WrongPasswordsForOneAddressAreAnsweredMoreAndMoreSlowly)
@@ -10,7 +12,10 @@ TEST (referenceServer, WrongPasswordsForOneAddressAreAnsweredMoreAndMoreSlowly)
     using namespace std::chrono;
     refserver::LoginThrottle throttle;
     const auto start = refserver::LoginThrottle::Clock::now();
-    const auto pause = [&] (const char* email, minutes later = {}) { return duration_cast<seconds> (throttle.pauseBeforeTry (email, start + later)).count(); };
+    const auto pause = [&] (const char* email, minutes later = {})
+    {
+        return duration_cast<seconds> (throttle.pauseBeforeTry (email, start + later)).count();
+    };
 
     const int expectedPauses[] = { 0, 0, 1, 2, 4, 8, 16, 16, 16 };
 
@@ -40,11 +45,13 @@ TEST (referenceServer, TheAccountFileIsPrivateAndThePasswordNeverOnACommandLine)
     ASSERT_EQ (::stat (server.dataFolder().getChildFile ("accounts.json").getFullPathName().toRawUTF8(), &status), 0);
     EXPECT_EQ (status.st_mode & 0777, 0600u);
 
+    // The arguments of a command line are kept apart by zero bytes.
     for (const auto& process : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
     {
-        juce::MemoryBlock commandLine;
-        process.getChildFile ("cmdline").loadFileAsData (commandLine);
-        EXPECT_FALSE (commandLine.toString().contains (server.demoPassword())) << process.getFullPathName();
+        juce::MemoryBlock bytes;
+        process.getChildFile ("cmdline").loadFileAsData (bytes);
+        std::replace (static_cast<char*> (bytes.getData()), static_cast<char*> (bytes.getData()) + bytes.getSize(), '\0', ' ');
+        EXPECT_FALSE (bytes.toString().contains (server.demoPassword())) << process.getFullPathName();
     }
 }
 

@@ -5,64 +5,53 @@
 
 namespace
 {
-    const char* const proxySettings[] = { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" };
-    const char* const bypassSettings[] = { "no_proxy", "NO_PROXY" };
-
-    void restore (const juce::StringPairArray& settings)
-    {
-        for (const auto& name : settings.getAllKeys())
-        {
-            if (const auto value = settings[name]; value.isNotEmpty())
-                ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-            else
-                ::unsetenv (name.toRawUTF8());
-        }
-    }
+    OutsideRequestTrap* liveTrap = nullptr;
 }
 
 OutsideRequestTrap::OutsideRequestTrap() : juce::Thread ("Outside request trap")
 {
-    if (! listener.createListener (0, "127.0.0.1"))
+    if (liveTrap != nullptr || ! listener.createListener (0, "127.0.0.1"))
     {
-        std::fprintf (stderr, "The trap for requests beyond loopback couldn't listen.\n");
+        std::fprintf (stderr, "The trap for requests beyond loopback couldn't be set.\n");
         std::abort();
     }
 
     const auto proxy = "http://127.0.0.1:" + juce::String (listener.getBoundPort());
 
-    for (const auto* name : proxySettings)
-    {
-        previousSettings.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));
+    for (const auto* name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
         ::setenv (name, proxy.toRawUTF8(), 1);
-    }
 
-    for (const auto* name : bypassSettings)
-    {
-        previousSettings.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));
+    for (const auto* name : { "no_proxy", "NO_PROXY" })
         ::setenv (name, "127.0.0.1,localhost,::1", 1);
-    }
 
+    liveTrap = this;
     startThread();
 }
 
 OutsideRequestTrap::~OutsideRequestTrap()
 {
-    restore (previousSettings);
-    signalThreadShouldExit();
-    listener.close();
     stopThread (5000);
+    listener.close();
+    liveTrap = nullptr;
+}
+
+OutsideRequestTrap* OutsideRequestTrap::live()
+{
+    return liveTrap;
 }
 
 juce::StringArray OutsideRequestTrap::caught() const
 {
     const std::lock_guard<std::mutex> guard (lock);
-    return requests;
+    return caughtRequests;
 }
 
-void OutsideRequestTrap::forget()
+void OutsideRequestTrap::forget (const juce::StringArray& requests)
 {
     const std::lock_guard<std::mutex> guard (lock);
-    requests.clear();
+
+    for (const auto& request : requests)
+        caughtRequests.remove (caughtRequests.indexOf (request));
 }
 
 void OutsideRequestTrap::run()
@@ -87,7 +76,7 @@ void OutsideRequestTrap::answer (juce::StreamingSocket& client)
 
     {
         const std::lock_guard<std::mutex> guard (lock);
-        requests.add (firstLine.trim().isNotEmpty() ? firstLine.trim() : "(a connection that sent nothing)");
+        caughtRequests.add (firstLine.trim().isNotEmpty() ? firstLine.trim() : "(a connection that sent nothing)");
     }
 
     const char refusal[] = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";

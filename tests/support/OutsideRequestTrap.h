@@ -8,27 +8,31 @@
     network layer's proxy settings (which curl reads from the environment)
     send anything not addressed to loopback to this trap, which notes the
     request's first line and refuses it. Requests to loopback go out as ever.
-    The settings from before are restored when the trap goes. */
+    A test program's main keeps one for the whole run. */
 class OutsideRequestTrap final : private juce::Thread
 {
 public:
     OutsideRequestTrap();
     ~OutsideRequestTrap() override;
 
+    /** The trap that is live in this program, if there is one. */
+    static OutsideRequestTrap* live();
+
     /** The first lines of the requests caught so far, e.g.
         "CONNECT account.example.com:443 HTTP/1.1". */
     juce::StringArray caught() const;
 
-    void forget();
+    /** Drops these from what was caught (once each): for a test that sends
+        them on purpose. */
+    void forget (const juce::StringArray& requests);
 
 private:
     void run() override;
     void answer (juce::StreamingSocket& client);
 
-    juce::StringPairArray previousSettings;
     juce::StreamingSocket listener;
     mutable std::mutex lock;
-    juce::StringArray requests;
+    juce::StringArray caughtRequests;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutsideRequestTrap)
 };

@@ -1,7 +1,8 @@
 #include "support/ReferenceServer.h"
 #include "server/ServerSettings.h"
+#include "support/TemporaryFolder.h"
 
-#include <cstdlib>
+#include <cstdio>
 
 namespace
 {
@@ -20,12 +21,56 @@ namespace
     {
         return stream != nullptr ? juce::JSON::parse (stream->readEntireStreamAsString()) : juce::var();
     }
+
+    /** Where the sample shop made by this build of the server is kept: the
+        server zips its packages on a first start, which takes far longer than
+        copying a finished shop into a fresh data folder. */
+    juce::File keptSampleShop()
+    {
+        const juce::File server (QUENLOR_REFSERVER_PATH);
+        return server.getSiblingFile ("sample-shop")
+                     .getChildFile (juce::String (server.getLastModificationTime().toMilliseconds()));
+    }
+
+    /** Keeps a copy of a shop that a server has just made. It is copied aside
+        and renamed into place, so that test programs running side by side
+        never see half a shop; the first to finish wins. */
+    void keepSampleShop (const juce::File& products)
+    {
+        const auto kept = keptSampleShop();
+        kept.getParentDirectory().createDirectory();
+        const auto aside = makeTemporaryFolder ((kept.getFullPathName() + "-XXXXXX").toRawUTF8());
+
+        if (products.copyDirectoryTo (aside.getChildFile ("products")))
+            ::rename (aside.getChildFile ("products").getFullPathName().toRawUTF8(), kept.getFullPathName().toRawUTF8());
+
+        aside.deleteRecursively();
+
+        // Shops of earlier builds of the server are of no more use.
+        for (const auto& earlier : kept.getParentDirectory().findChildFiles (juce::File::findDirectories, false))
+            if (earlier != kept && earlier.getFileName().containsOnly ("0123456789"))
+                earlier.deleteRecursively();
+    }
+
+    std::unique_ptr<ReferenceServer> sharedServer;
+}
+
+ReferenceServer& ReferenceServer::shared()
+{
+    if (sharedServer == nullptr)
+        sharedServer = std::make_unique<ReferenceServer>();
+
+    return *sharedServer;
+}
+
+void ReferenceServer::stopShared()
+{
+    sharedServer.reset();
 }
 
 ReferenceServer::ReferenceServer (const juce::StringArray& options)
 {
-    char pattern[] = "/tmp/quenlor-refserver-XXXXXX";
-    folder = juce::File (juce::String (::mkdtemp (pattern)));
+    folder = makeTemporaryFolder ("/tmp/quenlor-refserver-XXXXXX");
     password = juce::Uuid().toString();
     running = start (options);
 }
@@ -39,6 +84,9 @@ ReferenceServer::~ReferenceServer()
 
 bool ReferenceServer::start (const juce::StringArray& options)
 {
+    const auto products = folder.getChildFile ("products");
+    const auto keptShop = keptSampleShop();
+    const auto shopWasKept = keptShop.isDirectory() && keptShop.copyDirectoryTo (products);
     const auto passwordFile = folder.getChildFile ("demo-password");
 
     if (! passwordFile.replaceWithText (password))
@@ -61,6 +109,10 @@ bool ReferenceServer::start (const juce::StringArray& options)
         {
             origin = line.fromFirstOccurrenceOf ("listening on ", false, false);
             key = folder.getChildFile ("catalog.pub").loadFileAsString().trim();
+
+            if (! shopWasKept)
+                keepSampleShop (products);
+
             return key.length() == 64;
         }
     }

@@ -2,12 +2,13 @@
 
 #include <juce_core/juce_core.h>
 
-/** The reference account server, run as a real process for the length of a
-    test (or a test suite): a fresh data folder with the sample shop, a free
-    loopback port, and the test controls switched on.
+/** The reference account server, run as a real process: a fresh data folder
+    with the sample shop, a free loopback port, and the test controls
+    switched on. A test program shares one (shared()); the sample shop is
+    made once per build of the server and copied for every start.
 
     Typical use:
-        ReferenceServer server;
+        auto& server = ReferenceServer::shared();
         ASSERT_TRUE (server.isRunning());
         server.pointClientHere();
         server.setFault ("html-status");   // every /v1/ request now gets a 502 page
@@ -19,6 +20,11 @@ class ReferenceServer final
 public:
     explicit ReferenceServer (const juce::StringArray& options = {});
     ~ReferenceServer();
+
+    /** The one server of this test program, started on first use and
+        stopped by stopShared() when the tests are over. */
+    static ReferenceServer& shared();
+    static void stopShared();
 
     bool isRunning() const                      { return running; }
 

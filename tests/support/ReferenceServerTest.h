@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-/** A test fixture whose suite shares one reference server: the client points
-    at it before each test, and every test starts and ends without a fault.
-    Derive a fixture named after the suite from it. */
+/** A test fixture on the test program's one reference server: the client
+    points at it before each test, and every test starts and ends without a
+    fault. Derive a fixture named after the suite from it. */
 class ReferenceServerTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()     { reference = new ReferenceServer(); }
-    static void TearDownTestSuite()  { delete reference; reference = nullptr; }
+    static void SetUpTestSuite()     { reference = &ReferenceServer::shared(); }
 
     void SetUp() override
     {

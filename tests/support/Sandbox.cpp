@@ -1,4 +1,5 @@
 #include "support/Sandbox.h"
+#include "support/TemporaryFolder.h"
 
 #include <cstdlib>
 #include <unistd.h>
@@ -18,8 +19,7 @@ namespace
 
 SandboxHome::SandboxHome()
 {
-    char pattern[] = "/tmp/quenlor-test-XXXXXX";
-    folder = juce::File (juce::String (::mkdtemp (pattern)));
+    folder = makeTemporaryFolder ("/tmp/quenlor-test-XXXXXX");
 
     for (auto* name : variables)
         previous.set (name, juce::SystemStats::getEnvironmentVariable (name, {}));

@@ -1,5 +1,6 @@
 #include "server/ServerSettings.h"
 #include "support/OutsideRequestTrap.h"
+#include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
 
 #include <cstdio>
@@ -51,6 +52,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI framework;
     const auto result = RUN_ALL_TESTS();
     waitForBackgroundWork();
+    ReferenceServer::stopShared();
 
     if (const auto caught = trap.caught(); ! caught.isEmpty())
     {

@@ -32,7 +32,7 @@ namespace
 TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
 {
     SandboxHome sandbox;
-    ReferenceServer server;
+    auto& server = ReferenceServer::shared();
     ASSERT_TRUE (server.isRunning());
     server.pointClientHere();
 

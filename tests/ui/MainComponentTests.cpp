@@ -102,6 +102,22 @@ TEST_F (MainComponentTest, rowsAreSizedByTheirLowerSection)
     EXPECT_EQ (MainComponentProbe::list (component).getHeight(), 272);
 }
 
+// Each row gets its own copy of the product with the installed state filled
+// in; the catalog the component keeps stays as the server sent it.
+TEST_F (MainComponentTest, rowsFillInTheInstalledStateOnTheirOwnCopies)
+{
+    MainComponent component;
+    settle (component);
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3"), "1.0");
+
+    MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
+    ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
+    EXPECT_EQ (ProductRowProbe::product (*MainComponentProbe::rows (component)[0]).installedVersion, "1.0");
+    EXPECT_EQ (ProductRowProbe::product (*MainComponentProbe::rows (component)[0]).installedFormats, juce::StringArray ("VST3"));
+    EXPECT_TRUE (MainComponentProbe::products (component)[0].installedVersion.isEmpty());
+    EXPECT_TRUE (MainComponentProbe::products (component)[0].installedFormats.isEmpty());
+}
+
 TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
 {
     MainComponent component;
@@ -136,17 +152,25 @@ TEST_F (MainComponentTest, notesSurviveRebuildsUntilRefreshIsClicked)
 {
     MainComponent component;
     settle (component);
+
+    // Installed and up to date: only a note gives its row a lower section.
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3"), "1.0");
     MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
+    ASSERT_FALSE (MainComponentProbe::rows (component)[0]->hasLowerSection());
 
     MainComponentProbe::rows (component)[0]->onNote ({ false, "The download was interrupted." });
     pump();
     component.refresh();
     ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
-    EXPECT_TRUE (MainComponentProbe::rows (component)[0]->hasLowerSection());
-    EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "The download was interrupted.");
+    const auto& row = *MainComponentProbe::rows (component)[0];
+    EXPECT_EQ (ProductRowProbe::note (row).text, "The download was interrupted.");
+    EXPECT_FALSE (ProductRowProbe::note (row).ok);
+    EXPECT_TRUE (row.hasLowerSection());
+    EXPECT_EQ (row.getHeight(), 148);
 
     MainComponentProbe::clickRefresh (component);
     EXPECT_TRUE (MainComponentProbe::notes (component)["a"].text.isEmpty());
+    settle (component);
 }
 
 TEST_F (MainComponentTest, altClickOnRefreshSwitchesAndRemembersTheChannel)

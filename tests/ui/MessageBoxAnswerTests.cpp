@@ -1,12 +1,15 @@
 #include "compat/MessageBox.h"
 #include "install/Locations.h"
 #include "platform/Platform.h"
+#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace
 {
@@ -64,6 +67,10 @@ namespace
 
 TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
 {
+    // Nothing listens on this port: the window's own loads fail at once.
+    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
+                                       LicenceClient::catalogPublicKey());
+
     for (const auto numbering : { Numbering::position, Numbering::firstIsOne })
     {
         for (const auto pressed : { 0, 1 })
@@ -75,17 +82,17 @@ TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
             product.name = "Glass Organ";
             product.version = "1.0";
             product.bundleName = "GlassOrgan";
-            product.installedVersion = "1.0";
-            product.installedFormats = { "AU", "VST3" };
             makeBundle (Locations::au (product), "1.0");
             makeBundle (Locations::vst3 (product), "1.0");
 
-            ProductRow row (product, {});
-            juce::StringArray notes;
-            row.onNote = [&] (const Note& note) { notes.add (note.text); };
+            MainComponent component;
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::catalogLoading (component); });
+            CatalogResult catalog;
+            catalog.products.add (product);
+            MainComponentProbe::deliverCatalog (component, "public", catalog);
 
             FakeMessageBox box (numbering);
-            ProductRowProbe::askToUninstall (row);
+            MainComponentProbe::rows (component)[0]->onUninstallChosen();
             ASSERT_TRUE (box.isShown());
             ASSERT_EQ (box.buttons, juce::StringArray ({ "Uninstall", "Cancel" }));
             box.press (pressed);
@@ -93,7 +100,8 @@ TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
             const auto uninstalled = pressed == 0;
             EXPECT_NE (Locations::au (product).isDirectory(), uninstalled);
             EXPECT_NE (Locations::vst3 (product).isDirectory(), uninstalled);
-            EXPECT_EQ (notes, uninstalled ? juce::StringArray ({ "Uninstalled (moved to the Trash)." }) : juce::StringArray());
+            EXPECT_EQ (MainComponentProbe::notes (component)["glass"].text,
+                       uninstalled ? "Uninstalled (moved to the Trash)." : "");
         }
     }
 }
@@ -101,7 +109,7 @@ TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
 TEST (ui, loginCodeBoxOpensTheBrowserOrCancelsTheLogin)
 {
     SandboxHome sandbox;
-    ReferenceServer server;
+    auto& server = ReferenceServer::shared();
     ASSERT_TRUE (server.isRunning());
     server.pointClientHere();
 

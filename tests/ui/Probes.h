@@ -3,9 +3,9 @@
 #include "ui/MainComponent.h"
 #include "ui/ProductRow.h"
 
-// Reach into a row's or the main component's state, so that layout and
-// painting can be checked for states that otherwise take a running install
-// or a server's answer to reach.
+// Reach into a row's, the controller's or the main component's state, so that
+// layout and painting can be checked for states that otherwise take a running
+// install or a server's answer to reach.
 struct ProductRowProbe
 {
     static void setBusy (ProductRow& row, bool busy, const juce::String& text)  { row.setBusy (busy, text); }
@@ -17,53 +17,97 @@ struct ProductRowProbe
     static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
     static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
-    static void askToUninstall (ProductRow& row)                                { row.askToUninstall(); }
+    static const Note& note (const ProductRow& row)                             { return row.note; }
+    static const Product& product (const ProductRow& row)                       { return row.product; }
+};
+
+struct ManagerControllerProbe
+{
+    static void deliverCatalog (ManagerController& c, const juce::String& channel, CatalogResult result)
+    {
+        c.catalogArrived (channel, std::move (result));
+    }
+
+    static void deliverAccount (ManagerController& c, const juce::String& session, const AccountOutcome& outcome)
+    {
+        c.accountArrived (session, outcome);
+    }
+
+    static void logIn (ManagerController& c, const juce::String& session, const juce::String& email)
+    {
+        c.session = session;
+        c.account = LicenceClient::Account { email };
+        c.setAccountStatus ({}, ManagerController::Tone::plain);
+    }
+
+    static void waitForCode (ManagerController& c, const juce::String& code)
+    {
+        c.loginCancel = std::make_shared<std::atomic<bool>> (false);
+        c.loginCode = code;
+        c.setAccountStatus ({}, ManagerController::Tone::plain);
+    }
+
+    static std::map<juce::String, Note>& notes (ManagerController& c)   { return c.notes; }
 };
 
 struct MainComponentProbe
 {
     using Tone = MainComponent::Tone;
 
-    static juce::OwnedArray<ProductRow>& rows (MainComponent& c)        { return c.rows; }
-    static juce::Viewport& viewport (MainComponent& c)                  { return c.viewport; }
-    static juce::Component& list (MainComponent& c)                     { return c.list; }
-    static juce::Button& refreshButton (MainComponent& c)               { return c.refreshButton; }
-    static juce::TextButton& accountButton (MainComponent& c)           { return c.accountButton; }
+    static ManagerController& controller (MainComponent& c)             { return c.controller; }
+    static juce::OwnedArray<ProductRow>& rows (MainComponent& c)        { return c.productList.rows; }
+    static juce::Viewport& viewport (MainComponent& c)                  { return c.productList; }
+    static juce::Component& list (MainComponent& c)                     { return c.productList.list; }
+    static juce::Button& refreshButton (MainComponent& c)               { return c.header.refreshButton; }
+    static juce::TextButton& accountButton (MainComponent& c)           { return c.header.accountButton; }
     static juce::TextButton& newVersionButton (MainComponent& c)        { return c.newVersionButton; }
+    static juce::Component& accountStrip (MainComponent& c)             { return c.accountStrip; }
+    static juce::Component& errorCard (MainComponent& c)                { return c.errorCard; }
+    static juce::Component& footer (MainComponent& c)                   { return c.footer; }
     static juce::Rectangle<int> accountBox (MainComponent& c)           { return c.accountBox; }
-    static bool refreshPending (MainComponent& c)                       { return c.refreshPending; }
-    static int busyRows (MainComponent& c)                              { return c.busyRows; }
-    static juce::String channel (MainComponent& c)                      { return c.channel; }
-    static juce::String session (MainComponent& c)                      { return c.session; }
-    static std::map<juce::String, Note>& notes (MainComponent& c)       { return c.productNotes; }
+    static juce::String stripText (MainComponent& c)                    { return c.stripText(); }
+    static juce::String shownEmail (MainComponent& c)                   { return c.header.shownEmail; }
+    static juce::String footerStatus (MainComponent& c)                 { return c.footerStatus(); }
+    static bool refreshPending (MainComponent& c)                       { return c.productList.isRebuildPending(); }
+    static int busyRows (MainComponent& c)                              { return c.productList.busyRows; }
+    static juce::String channel (MainComponent& c)                      { return c.controller.getChannel(); }
+    static juce::String session (MainComponent& c)                      { return c.controller.getSession(); }
+    static std::map<juce::String, Note>& notes (MainComponent& c)       { return ManagerControllerProbe::notes (c.controller); }
+    static const juce::Array<Product>& products (MainComponent& c)      { return c.controller.getCatalog().products; }
 
     static void deliverCatalog (MainComponent& c, const juce::String& channel, CatalogResult result)
     {
-        c.catalogArrived (channel, std::move (result));
+        ManagerControllerProbe::deliverCatalog (c.controller, channel, std::move (result));
     }
 
     static void logIn (MainComponent& c, const juce::String& session, const juce::String& email)
     {
-        c.session = session;
-        c.account = LicenceClient::Account { email };
-        c.setAccountStatus ({}, Tone::plain);
+        ManagerControllerProbe::logIn (c.controller, session, email);
     }
 
     static void waitForCode (MainComponent& c, const juce::String& code)
     {
-        c.loginCancel = std::make_shared<std::atomic<bool>> (false);
-        c.loginCode = code;
-        c.setAccountStatus ({}, Tone::plain);
+        ManagerControllerProbe::waitForCode (c.controller, code);
     }
 
-    static bool catalogLoading (MainComponent& c)                       { return c.catalogStatus.isNotEmpty(); }
+    static bool catalogLoading (MainComponent& c)                       { return c.controller.isCatalogLoading(); }
 
     /** The catalog or the account is still being loaded. */
     static bool loading (MainComponent& c)
     {
-        return catalogLoading (c) || (c.accountStatus.isNotEmpty() && c.accountTone == Tone::working);
+        return catalogLoading (c) || c.controller.getAccountTone() == Tone::working;
     }
-    static juce::String catalogError (MainComponent& c)                 { return c.catalogError; }
+    static juce::String catalogError (MainComponent& c)                 { return c.controller.getCatalog().error; }
 
-    static void clickRefresh (MainComponent& c)  { c.refreshClicked(); }
+    static void clickRefresh (MainComponent& c)                         { c.refreshClicked(); }
+    using Question = std::function<void (int)>;
+
+    /** Keeps the questions the component asks instead of showing them, with their titles. */
+    static void keepQuestions (MainComponent& c, std::vector<std::pair<juce::String, Question>>& asked)
+    {
+        c.askUser = [&asked] (const juce::MessageBoxOptions& options, Question answer)
+        {
+            asked.emplace_back (options.getTitle(), std::move (answer));
+        };
+    }
 };

@@ -1,5 +1,5 @@
-#include "install/PropertyList.h"
-#include "server/Utf8Text.h"
+#include "common/PropertyList.h"
+#include "common/Utf8Text.h"
 
 namespace PropertyList
 {

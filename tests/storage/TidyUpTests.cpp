@@ -1,6 +1,6 @@
-#include "app/DataFolder.h"
-#include "app/TidyUp.h"
 #include "platform/Platform.h"
+#include "storage/DataFolder.h"
+#include "storage/TidyUp.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "server/Utf8Text.h"
+#include "common/Utf8Text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "install/VersionCompare.h"
+#include "common/VersionCompare.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "install/VersionCompare.h"
+#include "common/VersionCompare.h"
 
 #include <gtest/gtest.h>
 
-TEST (install, versionsCompareByNumericParts)
+TEST (common, versionsCompareByNumericParts)
 {
     struct Case { const char* a; const char* b; int expected; };
     const Case cases[] {

@@ -1,5 +1,5 @@
-#include "app/StoredChannel.h"
-#include "app/DataFolder.h"
+#include "storage/StoredChannel.h"
+#include "storage/DataFolder.h"
 
 namespace
 {

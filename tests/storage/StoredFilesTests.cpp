@@ -1,6 +1,6 @@
-#include "app/DataFolder.h"
-#include "app/StoredChannel.h"
-#include "app/StoredSession.h"
+#include "storage/DataFolder.h"
+#include "storage/StoredChannel.h"
+#include "storage/StoredSession.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ namespace
     const juce::String dataFolder = "Library/Application Support/Quenlor/Quenlor Plugins";
 }
 
-TEST (app, dataFolderLivesInTheLibraryBelowHome)
+TEST (storage, dataFolderLivesInTheLibraryBelowHome)
 {
     SandboxHome sandbox;
     EXPECT_EQ (DataFolder::current(), sandbox.home().getChildFile (dataFolder));
@@ -26,7 +26,7 @@ TEST (app, dataFolderLivesInTheLibraryBelowHome)
     EXPECT_EQ (DataFolder::former(), sandbox.home().getChildFile ("Library/Application Support/Brask/Rivizu Zuvaruv"));
 }
 
-TEST (app, sessionIsWrittenPrivatelyWithOneLineEnd)
+TEST (storage, sessionIsWrittenPrivatelyWithOneLineEnd)
 {
     SandboxHome sandbox;
 
@@ -39,7 +39,7 @@ TEST (app, sessionIsWrittenPrivatelyWithOneLineEnd)
     EXPECT_EQ (readSessionToken(), "token-2");
 }
 
-TEST (app, leftoverTemporaryFileEndsUpPrivate)
+TEST (storage, leftoverTemporaryFileEndsUpPrivate)
 {
     SandboxHome sandbox;
     const auto leftover = sandbox.writeFile (dataFolder + "/session.tmp", "old");
@@ -50,7 +50,7 @@ TEST (app, leftoverTemporaryFileEndsUpPrivate)
     EXPECT_EQ (readSessionToken(), "fresh");
 }
 
-TEST (app, sessionThatCannotBeWrittenLeavesTheOldOne)
+TEST (storage, sessionThatCannotBeWrittenLeavesTheOldOne)
 {
     SandboxHome sandbox;
     ASSERT_TRUE (writeSessionFile ("kept"));
@@ -61,7 +61,7 @@ TEST (app, sessionThatCannotBeWrittenLeavesTheOldOne)
     EXPECT_EQ (readSessionToken(), "kept");
 }
 
-TEST (app, missingSessionReadsAsLoggedOut)
+TEST (storage, missingSessionReadsAsLoggedOut)
 {
     SandboxHome sandbox;
     EXPECT_EQ (readSessionToken(), "");
@@ -69,7 +69,7 @@ TEST (app, missingSessionReadsAsLoggedOut)
     EXPECT_EQ (readSessionToken(), "abc");
 }
 
-TEST (app, channelFileIsReadExactly)
+TEST (storage, channelFileIsReadExactly)
 {
     SandboxHome sandbox;
     const std::pair<const char*, const char*> cases[] {
@@ -87,7 +87,7 @@ TEST (app, channelFileIsReadExactly)
     }
 }
 
-TEST (app, channelSwitchWritesAndRemovesTheFile)
+TEST (storage, channelSwitchWritesAndRemovesTheFile)
 {
     SandboxHome sandbox;
     const auto file = sandbox.home().getChildFile (dataFolder + "/channel");

@@ -1,7 +1,7 @@
-#include "app/TidyUp.h"
-#include "app/DataFolder.h"
-#include "install/PropertyList.h"
+#include "storage/TidyUp.h"
+#include "common/PropertyList.h"
 #include "platform/Platform.h"
+#include "storage/DataFolder.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "app/DataFolder.h"
+#include "storage/DataFolder.h"
 #include "platform/Platform.h"
 
 namespace DataFolder

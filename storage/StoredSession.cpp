@@ -1,5 +1,5 @@
-#include "app/StoredSession.h"
-#include "app/DataFolder.h"
+#include "storage/StoredSession.h"
+#include "storage/DataFolder.h"
 
 #include <cstdio>
 #include <fcntl.h>

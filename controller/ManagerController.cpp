@@ -1,0 +1,277 @@
+#include "controller/ManagerController.h"
+#include "catalog/CatalogFetch.h"
+#include "server/BrowserLogin.h"
+#include "storage/DataFolder.h"
+#include "storage/StoredChannel.h"
+#include "storage/StoredSession.h"
+
+const char* const ManagerController::sessionNotStored =
+    "You're logged in, but the login couldn't be saved on this Mac: you'll be asked to log in again next time.";
+
+ManagerController::ManagerController (juce::String sessionToken, juce::String chosenChannel)
+    : session (std::move (sessionToken)), channel (std::move (chosenChannel))
+{
+}
+
+ManagerController::~ManagerController()
+{
+    if (loginCancel != nullptr)
+        loginCancel->store (true);
+}
+
+//==============================================================================
+void ManagerController::listChanged()
+{
+    if (onListChanged)
+        onListChanged();
+}
+
+void ManagerController::setAccountStatus (const juce::String& text, Tone tone)
+{
+    accountStatus = text;
+    accountTone = tone;
+
+    if (onStatusChanged)
+        onStatusChanged();
+}
+
+Note ManagerController::noteFor (const juce::String& productId)
+{
+    return notes[productId];
+}
+
+void ManagerController::noteArrived (const juce::String& productId, const Note& note)
+{
+    notes[productId] = note;
+    loadAccount();
+}
+
+std::optional<bool> ManagerController::appChoice (const juce::String& productId) const
+{
+    if (const auto choice = appChoices.find (productId); choice != appChoices.end())
+        return choice->second;
+
+    return std::nullopt;
+}
+
+void ManagerController::setAppChoice (const juce::String& productId, bool install)
+{
+    appChoices[productId] = install;
+}
+
+void ManagerController::reload (bool switchChannel)
+{
+    if (switchChannel)
+    {
+        channel = channel == "beta" ? "public" : "beta";
+        writeChannel (channel);
+    }
+
+    notes.clear();
+    loadCatalog();
+    loadAccount();
+}
+
+//==============================================================================
+void ManagerController::loadCatalog()
+{
+    catalogLoading = true;
+
+    if (onStatusChanged)
+        onStatusChanged();
+
+    workers.run ([self = juce::WeakReference<ManagerController> (this), askedChannel = channel, token = session]
+    {
+        auto result = fetchCatalog (askedChannel, token);
+
+        juce::MessageManager::callAsync ([self, askedChannel, result = std::move (result)]() mutable
+        {
+            if (auto* controller = self.get())
+                controller->catalogArrived (askedChannel, std::move (result));
+        });
+    });
+}
+
+void ManagerController::catalogArrived (const juce::String& askedChannel, CatalogResult result)
+{
+    // A late result for a channel the user has since left is dropped.
+    if (askedChannel != channel)
+        return;
+
+    catalog = std::move (result);
+    catalogLoading = false;
+    listChanged();
+}
+
+//==============================================================================
+void ManagerController::loadAccount()
+{
+    if (session.isEmpty())
+    {
+        account.reset();
+        setAccountStatus ({}, Tone::plain);
+        listChanged();
+        return;
+    }
+
+    setAccountStatus ("Checking your account...", Tone::working);
+    listChanged();
+
+    workers.run ([self = juce::WeakReference<ManagerController> (this), token = session]
+    {
+        const auto outcome = fetchAccount (token);
+
+        juce::MessageManager::callAsync ([self, token, outcome]
+        {
+            if (auto* controller = self.get())
+                controller->accountArrived (token, outcome);
+        });
+    });
+}
+
+void ManagerController::accountArrived (const juce::String& askedSession, const AccountOutcome& outcome)
+{
+    // The answer for a session that was left since (a logout, a new login) is dropped.
+    if (askedSession != session)
+        return;
+
+    if (outcome.failure.isNotEmpty())
+    {
+        if (outcome.loggedOut)
+        {
+            sessionFile().deleteFile();
+            session = {};
+            account.reset();
+        }
+
+        setAccountStatus (outcome.failure, Tone::error);
+    }
+    else
+    {
+        account = outcome.account;
+
+        if (storedSessionFailed)
+            setAccountStatus (sessionNotStored, Tone::error);
+        else
+            setAccountStatus ({}, Tone::plain);
+    }
+
+    listChanged();
+}
+
+//==============================================================================
+void ManagerController::startLogout()
+{
+    setAccountStatus ("Logging out...", Tone::working);
+
+    // Forgotten here first: quitting while the server is slow to answer must
+    // never leave the user logged in.
+    sessionFile().deleteFile();
+    storedSessionFailed = false;
+
+    workers.run ([self = juce::WeakReference<ManagerController> (this), token = session]
+    {
+        endSession (token);
+
+        juce::MessageManager::callAsync ([self, token]
+        {
+            if (auto* controller = self.get())
+                controller->logoutFinished (token);
+        });
+    });
+}
+
+void ManagerController::logoutFinished (const juce::String& endedSession)
+{
+    if (endedSession != session)
+        return;
+
+    session = {};
+    account.reset();
+    setAccountStatus ({}, Tone::plain);
+    listChanged();
+}
+
+//==============================================================================
+void ManagerController::startLogin()
+{
+    if (loginCancel != nullptr)
+    {
+        cancelRunningLogin();
+        return;
+    }
+
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+    loginCancel = cancel;
+    ++loginNumber;
+    setAccountStatus ("Opening your browser...", Tone::working);
+
+    // Every step that comes back goes through here: nothing of a cancelled
+    // login, nor of one whose controller is gone, is ever applied.
+    auto post = [self = juce::WeakReference<ManagerController> (this), cancel] (std::function<void (ManagerController&)> step)
+    {
+        juce::MessageManager::callAsync ([self, cancel, step = std::move (step)]
+        {
+            if (auto* controller = self.get(); controller != nullptr && ! cancel->load())
+                step (*controller);
+        });
+    };
+
+    workers.run ([cancel, post, interval = loginPollInterval]
+    {
+        BrowserLoginSteps steps;
+        steps.showCode = [post] (const juce::String& address, const juce::String& code)
+        {
+            post ([address, code] (ManagerController& controller) { controller.showLoginCode (address, code); });
+        };
+        steps.finished = [post] (const juce::Result& result, const juce::String& newSession)
+        {
+            post ([result, newSession] (ManagerController& controller) { controller.loginFinished (result, newSession); });
+        };
+
+        runBrowserLogin (cancel, steps, interval);
+    });
+}
+
+void ManagerController::cancelLogin (int login)
+{
+    if (isRunningLogin (login))
+        cancelRunningLogin();
+}
+
+void ManagerController::cancelRunningLogin()
+{
+    loginCancel->store (true);
+    loginCancel = nullptr;
+    loginCode = {};
+    setAccountStatus ("Login cancelled.", Tone::plain);
+}
+
+void ManagerController::showLoginCode (const juce::String& address, const juce::String& code)
+{
+    loginCode = code.substring (0, 3) + " " + code.substring (3);
+    setAccountStatus ({}, Tone::plain);
+
+    if (onLoginCode)
+        onLoginCode (address, loginCode, loginNumber);
+}
+
+void ManagerController::loginFinished (const juce::Result& result, const juce::String& newSession)
+{
+    loginCancel = nullptr;
+    loginCode = {};
+
+    if (result.failed())
+    {
+        setAccountStatus (result.getErrorMessage(), Tone::error);
+        return;
+    }
+
+    session = newSession;
+    storedSessionFailed = ! writeSessionFile (session);
+
+    if (onLoggedIn)
+        onLoggedIn();
+
+    loadAccount();
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "catalog/CatalogResult.h"
+#include "controller/Workers.h"
+#include "install/Note.h"
+#include "server/Account.h"
+#include "server/AccountCalls.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+/** The manager's working state without any window: the session, the account,
+    the channel, the last catalog, the notes and the choices per product, and
+    the catalog, account, login and logout work that changes them.
+
+    It lives on the message thread. The work runs on workers that it owns and
+    waits for when it goes; each result carries the channel or the session it
+    was asked for and is dropped when that is no longer current. Everything it
+    has to say goes through the std::function members, called on the message
+    thread. It is handed the session token and never reads the stored one. */
+class ManagerController final
+{
+public:
+    /** How an account status message is shown: plain, under way (working),
+        or a failure (error). */
+    enum class Tone { plain = 0, working = 1, error = 2 };
+
+    ManagerController (juce::String session, juce::String channel);
+
+    /** Stops a running login, then waits (within a bound) for the workers. */
+    ~ManagerController();
+
+    /** The account status, the account or the login changed. */
+    std::function<void()> onStatusChanged;
+
+    /** What the list shows may have changed: a catalog, an account, a login,
+        a logout or a note arrived. */
+    std::function<void()> onListChanged;
+
+    /** The login's code has arrived: show it and offer to open the address.
+        The login's number lets a late answer of the user be told apart. */
+    std::function<void (const juce::String& address, const juce::String& code, int login)> onLoginCode;
+
+    /** A login has ended with a new session. */
+    std::function<void()> onLoggedIn;
+
+    //==============================================================================
+    void loadCatalog();
+    void loadAccount();
+
+    /** A reload of catalog and account that forgets every note, on the other
+        channel when asked to switch (the switch is remembered). */
+    void reload (bool switchChannel);
+
+    /** Starts a browser login, or cancels the running one. */
+    void startLogin();
+
+    /** Cancels the login with this number if it is still the running one. */
+    void cancelLogin (int login);
+
+    void startLogout();
+
+    void setAccountStatus (const juce::String& text, Tone tone);
+    void loginFinished (const juce::Result& result, const juce::String& newSession);
+
+    /** Keeps the last note of a product and reloads the account. */
+    void noteArrived (const juce::String& productId, const Note& note);
+
+    //==============================================================================
+    const juce::String& getSession() const noexcept                     { return session; }
+    bool isLoggedIn() const noexcept                                    { return session.isNotEmpty(); }
+    const juce::String& getChannel() const noexcept                     { return channel; }
+    const std::optional<LicenceClient::Account>& getAccount() const     { return account; }
+    const juce::String& getAccountStatus() const noexcept               { return accountStatus; }
+    Tone getAccountTone() const noexcept                                { return accountTone; }
+    bool isLoginRunning() const noexcept                                { return loginCancel != nullptr; }
+    bool isRunningLogin (int login) const noexcept                      { return isLoginRunning() && login == loginNumber; }
+    const juce::String& getLoginCode() const noexcept                   { return loginCode; }
+    const CatalogResult& getCatalog() const noexcept                    { return catalog; }
+    bool isCatalogLoading() const noexcept                              { return catalogLoading; }
+
+    /** The product's last note; a default (empty) one until a note arrives. */
+    Note noteFor (const juce::String& productId);
+
+    /** What the user answered for the product to "Also install standalone
+        app", if anything: kept for the life of the window. */
+    std::optional<bool> appChoice (const juce::String& productId) const;
+    void setAppChoice (const juce::String& productId, bool install);
+
+    /** How often a login asks whether the browser side is done. */
+    void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }
+
+    static const char* const sessionNotStored;
+
+private:
+    friend struct ManagerControllerProbe;
+
+    void catalogArrived (const juce::String& askedChannel, CatalogResult result);
+    void accountArrived (const juce::String& askedSession, const AccountOutcome& outcome);
+    void logoutFinished (const juce::String& endedSession);
+    void showLoginCode (const juce::String& address, const juce::String& code);
+    void cancelRunningLogin();
+    void listChanged();
+
+    juce::String session;
+    juce::String channel;
+    std::optional<LicenceClient::Account> account;
+    juce::String accountStatus;
+    Tone accountTone = Tone::plain;
+    bool storedSessionFailed = false;
+
+    std::shared_ptr<std::atomic<bool>> loginCancel;
+    int loginNumber = 0;
+    juce::String loginCode;
+    std::chrono::milliseconds loginPollInterval { std::chrono::seconds (2) };
+
+    CatalogResult catalog;
+    bool catalogLoading = false;
+
+    std::map<juce::String, Note> notes;
+    std::map<juce::String, bool> appChoices;
+
+    // Declared last, so that going starts with waiting for the work.
+    Workers workers;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ManagerController)
+    JUCE_DECLARE_NON_COPYABLE (ManagerController)
+};

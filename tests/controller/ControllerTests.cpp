@@ -1,0 +1,78 @@
+#include "controller/ManagerController.h"
+#include "support/MessagePump.h"
+#include "support/ReferenceServer.h"
+#include "support/Sandbox.h"
+#include "ui/Probes.h"
+
+#include <gtest/gtest.h>
+
+TEST (controller, answersForAnotherSessionOrChannelAreDropped)
+{
+    SandboxHome sandbox;
+    ManagerController controller ("current", "public");
+    int listChanges = 0;
+    controller.onListChanged = [&] { ++listChanges; };
+
+    AccountOutcome found;
+    found.account.email = "someone@example.test";
+    ManagerControllerProbe::deliverAccount (controller, "earlier", found);
+    EXPECT_FALSE (controller.getAccount().has_value());
+
+    AccountOutcome ended;
+    ended.failure = "Your session has ended. Please log in again.";
+    ended.loggedOut = true;
+    ManagerControllerProbe::deliverAccount (controller, "earlier", ended);
+    EXPECT_EQ (controller.getSession(), "current") << "an old session's end logs nobody out";
+    EXPECT_EQ (listChanges, 0);
+
+    ManagerControllerProbe::deliverAccount (controller, "current", found);
+    ASSERT_TRUE (controller.getAccount().has_value());
+    EXPECT_EQ (controller.getAccount()->email, "someone@example.test");
+    EXPECT_EQ (listChanges, 1);
+
+    CatalogResult beta;
+    beta.products.add (Product());
+    ManagerControllerProbe::deliverCatalog (controller, "beta", beta);
+    EXPECT_TRUE (controller.getCatalog().products.isEmpty());
+}
+
+TEST (controller, theCatalogLoadIsHandedTheSessionNotTheStoredOne)
+{
+    SandboxHome sandbox;
+    auto& server = ReferenceServer::shared();
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+    sandbox.writeFile ("Library/Application Support/Quenlor/Quenlor Plugins/session", "stored");
+
+    ManagerController controller ("handed", "beta");
+    controller.loadCatalog();
+    pumpMessagesUntil ([&] { return ! controller.isCatalogLoading(); });
+    EXPECT_EQ (server.lastCatalogRequest()["session"].toString(), "handed");
+}
+
+TEST (workers, areWaitedForWithinABound)
+{
+    auto release = std::make_shared<juce::WaitableEvent>();
+    auto ended = std::make_shared<std::atomic<int>> (0);
+
+    Workers workers;
+    workers.run ([ended] { ended->fetch_add (1); });
+    workers.run ([release, ended] { release->wait (10000); ended->fetch_add (1); });
+
+    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_FALSE (workers.waitForAll (200)) << "one is still blocked";
+    const auto waited = juce::Time::getMillisecondCounter() - start;
+    EXPECT_GE (waited, 190u);
+    EXPECT_LT (waited, 5000u);
+    EXPECT_EQ (ended->load(), 1);
+
+    // The one let go still ends on its own, touching only what it holds.
+    release->signal();
+    for (int i = 0; i < 500 && ended->load() < 2; ++i)
+        juce::Thread::sleep (10);
+    EXPECT_EQ (ended->load(), 2);
+
+    workers.run ([ended] { ended->fetch_add (1); });
+    EXPECT_TRUE (workers.waitForAll (5000));
+    EXPECT_EQ (ended->load(), 3);
+}

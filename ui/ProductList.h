@@ -1,0 +1,57 @@
+#pragma once
+
+#include "catalog/Product.h"
+#include "ui/ProductRow.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+/** The scrolling list of product rows. It is rebuilt from scratch for every
+    change, except while a row is busy: then the rebuild is held off, and
+    posted once the last busy row turns idle. The focused control and the
+    scroll position are carried over into the new rows. */
+class ProductList final : public juce::Viewport
+{
+public:
+    ProductList();
+
+    /** Builds the row of one product (already completed with its installed
+        copy), with its note, its choices and its callbacks. */
+    std::function<std::unique_ptr<ProductRow> (const Product&)> makeRow;
+
+    /** Called after every rebuild, held off or not. */
+    std::function<void()> onRebuilt;
+
+    /** Called when the first row turns busy and when the last one turns idle. */
+    std::function<void (bool anyBusy)> onBusyChanged;
+
+    /** Shows these products, now or once no row is busy. */
+    void show (juce::Array<Product> products);
+
+    void rowBusyChanged (bool busy);
+
+    bool isBusy() const noexcept                { return busyRows > 0; }
+    bool isRebuildPending() const noexcept      { return rebuildPending; }
+    bool isEmpty() const noexcept               { return rows.isEmpty(); }
+
+    /** The row of this product, or nullptr when it is not listed. */
+    ProductRow* rowFor (const juce::String& productId) const;
+
+    void resized() override;
+
+private:
+    friend struct MainComponentProbe;
+
+    void rebuild();
+    void layOutRows();
+
+    juce::Array<Product> shown;
+    juce::Component list;
+    juce::OwnedArray<ProductRow> rows;
+    int busyRows = 0;
+    bool rebuildPending = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductList)
+};
