@@ -41,7 +41,10 @@ release_build() {
 mkdir -p build
 run_suite build/tests
 release_build
-run_suite build/tests-asan -DQUENLOR_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+# Leaks found inside the framework's libraries are listed, each with its
+# reason, in the suppressions file; matching them needs whole stacks.
+ASAN_OPTIONS="fast_unwind_on_malloc=0" LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp" \
+    run_suite build/tests-asan -DQUENLOR_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
 
 # ThreadSanitizer, on the whole suite. Findings inside the framework that are
 # not ours to fix are listed, each with its reason, in the suppressions file.
