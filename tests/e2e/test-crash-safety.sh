@@ -196,8 +196,11 @@ install_began() {
     [ -d "$work" ] || shows_new_version || app_gone
 }
 
+# The download cache sits beside the work folders; a finished install leaves
+# nothing in it.
 no_work_folders() {
-    [ -z "$(ls -A "$work_root" 2>/dev/null)" ]
+    [ -z "$(ls -A "$work_root" 2>/dev/null | grep -vx downloads)" ] \
+        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null)" ]
 }
 
 # The main button of the first row, for a product that is installed or not
