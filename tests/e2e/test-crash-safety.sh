@@ -32,7 +32,9 @@ declare -A exact=(
 )
 # Bundle moves, then the rename that makes the install final: six moves on
 # an update (each bundle aside, then the new one in), three on a first install.
-for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|/install-glass-organ|$n"; done
+# The first rename into the work folder is the checked package arriving from
+# the download cache, so the moves count from the second.
+for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|/install-glass-organ|$((n + 1))"; done
 update_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3
                 move-1 move-2 move-3 move-4 move-5 move-6 move-7 cleanup-start cleanup-middle)
 install_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3 move-1 move-2 move-3 move-4)
