@@ -59,7 +59,7 @@ namespace
     }
 
     // Reserves a name in the Trash by creating its info file exclusively, as
-    // the freedesktop.org Trash specification asks, so that two removals can
+    // the freedesktop.org Trash standard asks, so that two removals can
     // never pick the same name.
     juce::String reserveTrashName (const juce::File& info, const juce::File& item)
     {

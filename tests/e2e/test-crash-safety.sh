@@ -218,7 +218,7 @@ click_main_button() {
 # Arms kill-at.c for one moment ("call|path|N"): sets arming to the words to
 # put before the application's command line.
 arming=()
-arm() {  # moment-spec
+arm() {  # call|path|N
     local call path count
     IFS='|' read -r call path count <<< "$1"
     rm -f "$sandbox/hit"
@@ -253,7 +253,7 @@ kill_during_install() {  # mode moment
 }
 
 # Starts the application with its start-up recovery killed at a moment.
-kill_during_recovery() {  # when moment-spec
+kill_during_recovery() {  # when call|path|N
     arm "$2"
     "${arming[@]}" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
@@ -284,11 +284,11 @@ for mode in update install; do
         check_trash_empty "$mode/$moment, after the kill"
         [ -n "$final" ] && check_final "$mode/$moment, after the kill"
 
-        for spec in ${recovery_kills[$mode/$moment]:-}; do
-            kill_during_recovery "$mode/$moment" "$spec"
-            check_bundles "$mode/$moment, after the recovery was killed at ${spec//|/ }"
-            check_trash_empty "$mode/$moment, after the recovery was killed at ${spec//|/ }"
-            [ -n "$final" ] && check_final "$mode/$moment, after the recovery was killed at ${spec//|/ }"
+        for kill_point in ${recovery_kills[$mode/$moment]:-}; do
+            kill_during_recovery "$mode/$moment" "$kill_point"
+            check_bundles "$mode/$moment, after the recovery was killed at ${kill_point//|/ }"
+            check_trash_empty "$mode/$moment, after the recovery was killed at ${kill_point//|/ }"
+            [ -n "$final" ] && check_final "$mode/$moment, after the recovery was killed at ${kill_point//|/ }"
         done
 
         # The next start and install, at full speed.
