@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/PluginManagerApp.h"
-#include "server/ServerSettings.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,7 @@ TEST (app, namesItselfAndItsVersion)
 TEST (app, opensOneWindowTitledWithItsName)
 {
     SandboxHome sandbox;
-    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                       LicenceClient::catalogPublicKey());
+    UnreachableServer unreachable;
 
     const auto windowsTitled = [] (const juce::String& title)
     {

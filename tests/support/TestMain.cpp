@@ -1,7 +1,7 @@
-#include "server/ServerSettings.h"
 #include "support/OutsideRequestTrap.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -46,8 +46,7 @@ int main (int argc, char** argv)
     // Nor the network: every test starts pointed at a loopback port where
     // nothing listens, and a request that leaves loopback anyway fails the run.
     OutsideRequestTrap trap;
-    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login/",
-                                       LicenceClient::catalogPublicKey());
+    UnreachableServer unreachable;
 
     juce::ScopedJuceInitialiser_GUI framework;
     const auto result = RUN_ALL_TESTS();

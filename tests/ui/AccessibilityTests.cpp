@@ -1,7 +1,7 @@
 #include "look/ManagerLook.h"
-#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 #include "support/Snapshot.h"
 #include "ui/Probes.h"
 
@@ -17,10 +17,6 @@ namespace
         void SetUp() override
         {
             juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
-
-            // Nothing listens on this port: the component's own loads fail at once.
-            ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                               LicenceClient::catalogPublicKey());
 
             makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/TidalDelay.component"), "1.3.0");
             makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/TidalDelay.vst3"), "1.3.0");
@@ -83,6 +79,7 @@ namespace
         }
 
         SandboxHome sandbox;
+        UnreachableServer unreachable;
         ManagerLook look;
         std::unique_ptr<MainComponent> window;
     };

@@ -1,6 +1,6 @@
-#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 #include "support/Snapshot.h"
 #include "ui/Probes.h"
 
@@ -10,16 +10,10 @@ namespace
 {
     const juce::String dataFolder = "Library/Application Support/Quenlor/Quenlor Plugins";
 
-    // Nothing listens on this port: loads fail at once, and nothing leaves the machine.
     struct MainComponentTest : ::testing::Test
     {
         SandboxHome sandbox;
-
-        MainComponentTest()
-        {
-            ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                               LicenceClient::catalogPublicKey());
-        }
+        UnreachableServer unreachable;
 
         static void pump (int milliseconds = 50)
         {

@@ -1,10 +1,10 @@
 #include "compat/MessageBox.h"
 #include "install/Locations.h"
 #include "platform/Platform.h"
-#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
@@ -67,9 +67,7 @@ namespace
 
 TEST (ui, uninstallQuestionTrashesOnlyOnUninstall)
 {
-    // Nothing listens on this port: the window's own loads fail at once.
-    ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                       LicenceClient::catalogPublicKey());
+    UnreachableServer unreachable;
 
     for (const auto numbering : { Numbering::position, Numbering::firstIsOne })
     {

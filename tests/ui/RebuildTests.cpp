@@ -1,6 +1,6 @@
-#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +11,12 @@ namespace
     struct RebuildTest : ::testing::Test
     {
         SandboxHome sandbox;
+        UnreachableServer unreachable;
         MainComponent component;
         std::vector<std::pair<juce::String, MainComponentProbe::Question>> asked;
 
         RebuildTest()
         {
-            // Nothing listens on this port: loads fail at once.
-            ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                               LicenceClient::catalogPublicKey());
             pumpMessagesUntil ([this] { return ! MainComponentProbe::catalogLoading (component); });
             MainComponentProbe::keepQuestions (component, asked);
         }

@@ -1,6 +1,6 @@
-#include "server/ServerSettings.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,11 @@ namespace
     struct WindowAccessibilityTest : ::testing::Test
     {
         SandboxHome sandbox;
+        UnreachableServer unreachable;
         MainComponent component;
 
         WindowAccessibilityTest()
         {
-            ServerSettings::pointAtTestServer ("http://127.0.0.1:9", "http://127.0.0.1:9/store/login",
-                                               LicenceClient::catalogPublicKey());
             pumpMessagesUntil ([this] { return ! MainComponentProbe::catalogLoading (component); });
             component.addToDesktop (0);
             component.setVisible (true);
