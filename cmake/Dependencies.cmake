@@ -12,6 +12,8 @@ endif()
 find_package(OpenSSL REQUIRED)
 # The install job downloads with libcurl itself, on macOS as well.
 find_package(CURL REQUIRED)
+# The install job inflates packages with zlib itself.
+find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 
 # Only the tests need GoogleTest; the tools find their own libraries.

@@ -1,6 +1,7 @@
 #include "install/ArchiveCheck.h"
 #include "common/Utf8Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -29,8 +30,13 @@ namespace
         juce::int64 size = 0;
         juce::int64 localHeaderOffset = 0;
         int method = 0;
-        bool isLink = false;
+        bool encrypted = false;
+        juce::uint32 crc = 0;
+        juce::uint32 fileType = 0;
+        int mode = 0;
     };
+
+    constexpr juce::uint32 fileTypeMask = 0170000, symbolicLink = 0120000, folderType = 0040000;
 
     struct Directory
     {
@@ -141,33 +147,50 @@ namespace
             || in.readIntoMemoryBlock (comment, commentLength) != commentLength)
             return false;
 
-        constexpr juce::uint32 fileTypeMask = 0170000, symbolicLink = 0120000;
-
         if (! textFromUtf8 (name.getData(), name.getSize(), entry.name))
             return false;
 
+        // Only archives made on a Unix-like system (the Mac among them)
+        // carry permissions; others get the usual ones.
+        constexpr int madeOnUnix = 3;
+        const auto attributes = u32 (header + 38) >> 16;
+        const auto carriesMode = (header[5] == madeOnUnix && attributes != 0);
+
         entry.method = u16 (header + 10);
+        entry.encrypted = (u16 (header + 8) & 1) != 0;
+        entry.crc = u32 (header + 16);
         entry.compressedSize = u32 (header + 20);
         entry.size = u32 (header + 24);
         entry.localHeaderOffset = u32 (header + 42);
-        entry.isLink = ((u32 (header + 38) >> 16) & fileTypeMask) == symbolicLink;
+        entry.fileType = attributes & fileTypeMask;
+        entry.mode = carriesMode ? static_cast<int> (attributes & 0777) : -1;
         applyZip64Extra (extra, entry);
 
         // A NUL inside a name would cut it short for the unpacker.
         return std::memchr (name.getData(), 0, name.getSize()) == nullptr;
     }
 
-    juce::String readLinkTarget (juce::FileInputStream& in, const Entry& link)
+    /** Where an entry's bytes begin, after its local header; -1 when that
+        header is missing or the bytes run past the archive's end. */
+    juce::int64 dataOffsetOf (juce::FileInputStream& in, const Entry& entry, juce::int64 archiveSize)
     {
         juce::uint8 header[30];
 
-        if (link.compressedSize > longestLinkTarget || link.size > longestLinkTarget
-            || ! readAt (in, link.localHeaderOffset, header, sizeof (header))
+        if (entry.localHeaderOffset < 0 || entry.compressedSize < 0
+            || ! readAt (in, entry.localHeaderOffset, header, sizeof (header))
             || u32 (header) != localHeaderSignature)
+            return -1;
+
+        const auto offset = entry.localHeaderOffset + 30 + u16 (header + 26) + u16 (header + 28);
+        return entry.compressedSize <= archiveSize - offset ? offset : -1;
+    }
+
+    juce::String readLinkTarget (juce::FileInputStream& in, const Entry& link, juce::int64 dataOffset)
+    {
+        if (link.compressedSize > longestLinkTarget || link.size > longestLinkTarget)
             return {};
 
-        const auto dataStart = link.localHeaderOffset + 30 + u16 (header + 26) + u16 (header + 28);
-        juce::SubregionStream data (&in, dataStart, link.compressedSize, false);
+        juce::SubregionStream data (&in, dataOffset, link.compressedSize, false);
         juce::MemoryBlock target;
 
         if (link.method == 0)
@@ -310,10 +333,30 @@ namespace
                                                                                : LinkEnd::outside;
     }
 
-    juce::Result checkEntries (juce::FileInputStream& in, const std::vector<Entry>& entries)
+    CheckedEntry::Kind kindOf (const Entry& entry)
+    {
+        if (entry.fileType == symbolicLink)
+            return CheckedEntry::Kind::link;
+
+        if (entry.fileType == folderType || entry.name.endsWithChar ('/') || entry.name.endsWithChar ('\\'))
+            return CheckedEntry::Kind::folder;
+
+        return CheckedEntry::Kind::file;
+    }
+
+    CheckedEntry checkedEntryFor (const Entry& entry, const juce::StringArray& path, juce::int64 dataOffset)
+    {
+        const auto kind = kindOf (entry);
+        const auto usualMode = kind == CheckedEntry::Kind::folder ? 0755 : 0644;
+
+        return { entry.name, path, kind, entry.method, entry.encrypted, dataOffset, entry.compressedSize,
+                 entry.size, entry.crc, entry.mode >= 0 ? entry.mode : usualMode, {} };
+    }
+
+    juce::Result checkEntries (juce::FileInputStream& in, juce::int64 archiveSize, const std::vector<Entry>& entries,
+                               std::vector<CheckedEntry>& checked)
     {
         Links links;
-        std::vector<juce::StringArray> paths;
 
         for (const auto& entry : entries)
         {
@@ -322,40 +365,51 @@ namespace
             if (! components)
                 return juce::Result::fail ("an entry points outside the package (" + entry.name + ").");
 
-            paths.push_back (*components);
+            const auto dataOffset = dataOffsetOf (in, entry, archiveSize);
 
-            if (entry.isLink)
-                links[key (*components)] = readLinkTarget (in, entry);
+            if (dataOffset < 0)
+                return juce::Result::fail ("the archive is damaged.");
+
+            checked.push_back (checkedEntryFor (entry, *components, dataOffset));
+
+            if (checked.back().kind == CheckedEntry::Kind::link)
+                links[key (*components)] = checked.back().linkTarget = readLinkTarget (in, entry, dataOffset);
         }
 
-        for (size_t i = 0; i < entries.size(); ++i)
+        for (const auto& entry : checked)
         {
-            if (liesBelowLink (paths[i], links))
-                return juce::Result::fail ("an entry is written through a link (" + entries[i].name + ").");
+            if (liesBelowLink (entry.path, links))
+                return juce::Result::fail ("an entry is written through a link (" + entry.name + ").");
 
-            if (! entries[i].isLink)
+            if (entry.kind != CheckedEntry::Kind::link)
                 continue;
 
-            const auto end = whereLinkLeads (paths[i], links[key (paths[i])], links);
+            const auto end = whereLinkLeads (entry.path, entry.linkTarget, links);
 
             if (end == LinkEnd::outside)
-                return juce::Result::fail ("a link points outside the package (" + entries[i].name + ").");
+                return juce::Result::fail ("a link points outside the package (" + entry.name + ").");
 
             if (end == LinkEnd::loop)
-                return juce::Result::fail ("its links go round in a loop (" + entries[i].name + ").");
+                return juce::Result::fail ("its links go round in a loop (" + entry.name + ").");
         }
 
         return juce::Result::ok();
     }
 }
 
-juce::Result checkArchive (const juce::File& archive)
+bool CheckedArchive::carriesResourceForks() const
 {
-    juce::int64 declaredTotal = 0;
-    return checkArchive (archive, declaredTotal);
+    return std::any_of (entries.begin(), entries.end(), [] (const CheckedEntry& entry)
+                        { return entry.path[0].equalsIgnoreCase ("__MACOSX"); });
 }
 
-juce::Result checkArchive (const juce::File& archive, juce::int64& declaredTotal)
+juce::Result checkArchive (const juce::File& archive)
+{
+    CheckedArchive checked;
+    return checkArchive (archive, checked);
+}
+
+juce::Result checkArchive (const juce::File& archive, CheckedArchive& checked)
 {
     const auto damaged = juce::Result::fail ("the archive is damaged.");
     juce::FileInputStream in (archive);
@@ -386,11 +440,11 @@ juce::Result checkArchive (const juce::File& archive, juce::int64& declaredTotal
         }
     }
 
-    declaredTotal = total;
-
     if (total > oneGiB && total / largestSizeRatio > archiveSize)
         return juce::Result::fail ("it would unpack to " + juce::File::descriptionOfSizeInBytes (total)
                                    + " from " + juce::File::descriptionOfSizeInBytes (archiveSize) + ".");
 
-    return checkEntries (in, entries);
+    checked = {};
+    checked.declaredTotal = total;
+    return checkEntries (in, archiveSize, entries, checked.entries);
 }

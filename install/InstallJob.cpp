@@ -1,5 +1,6 @@
 #include "install/InstallJob.h"
 #include "install/ArchiveCheck.h"
+#include "install/ArchiveUnpacker.h"
 #include "install/DownloadCache.h"
 #include "install/DownloadStatus.h"
 #include "install/DurableFiles.h"
@@ -266,14 +267,34 @@ juce::Result InstallJob::unpack()
 {
     report ("Unpacking...", -1.0);
 
-    juce::int64 declaredTotal = 0;
+    CheckedArchive checked;
 
-    if (const auto check = checkArchive (package(), declaredTotal); check.failed())
+    if (const auto check = checkArchive (package(), checked); check.failed())
         return fail ("Couldn't unpack the download: " + check.getErrorMessage());
 
-    return runUnpacker (workFolder.getChildFile ("unpacked"), declaredTotal + unpackSlackBytes);
+    const auto unpackFolder = workFolder.getChildFile ("unpacked");
+
+    if (checked.carriesResourceForks())
+        return runUnpacker (unpackFolder, checked.declaredTotal + unpackSlackBytes);
+
+    ArchiveUnpacker unpacker (package(), checked, unpackFolder);
+
+    const auto unpacked = [&]
+    {
+        const StopWatcher watcher (*this, [&unpacker] { unpacker.stop(); });
+        return unpacker.unpack();
+    }();
+
+    if (threadShouldExit())
+        return fail (cancelled);
+
+    if (unpacked.failed())
+        return fail ("Couldn't unpack the download: " + unpacked.getErrorMessage());
+
+    return juce::Result::ok();
 }
 
+// The system's own unpacker puts back what only it knows how to.
 juce::Result InstallJob::runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit)
 {
     Subprocess unpacker;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "install/ArchiveCheck.h"
+
+#include <atomic>
+
+/** Writes the entries of an archive that has passed checkArchive into a new
+    folder, and nothing else: the names, kinds and link targets are the ones
+    the check read and passed. Files are shared among a few worker threads,
+    and a large stored file is cut into pieces so that it is too.
+
+    Every file is created anew, without following links, inside folders it
+    has created itself; links are made last. No entry may write more than
+    its declared size, so the whole never exceeds the declared total. */
+class ArchiveUnpacker final
+{
+public:
+    ArchiveUnpacker (juce::File archive, const CheckedArchive& checked, juce::File destination);
+
+    /** Creates the destination folder and unpacks into it. The failure
+        message is the reason, worded to follow "Couldn't unpack the
+        download: ". What was written is left for the caller to delete. */
+    juce::Result unpack();
+
+    /** Makes a running unpack end soon, with a failure. Safe to call from
+        any thread, before or during unpack. */
+    void stop()    { stopped.store (true); }
+
+private:
+    const juce::File archive;
+    const CheckedArchive& checked;
+    const juce::File destination;
+    std::atomic<bool> stopped { false };
+
+    JUCE_DECLARE_NON_COPYABLE (ArchiveUnpacker)
+};
