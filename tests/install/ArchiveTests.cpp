@@ -3,6 +3,7 @@
 #include "install/Locations.h"
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
+#include "install/ZipMaker.h"
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
 
@@ -11,19 +12,6 @@
 
 namespace
 {
-    /** Makes an archive with make_zip.py: triples of kind, name and value. */
-    juce::File makeZip (const juce::File& zip, const juce::StringArray& entries)
-    {
-        juce::StringArray command { "python3", QUENLOR_ZIP_MAKER, zip.getFullPathName() };
-        command.addArray (entries);
-
-        juce::ChildProcess maker;
-        maker.start (command);
-        maker.readAllProcessOutput();
-        maker.waitForProcessToFinish (30000);
-        return zip;
-    }
-
     juce::StringArray bundles()
     {
         return { "file", "MySynth.component/Contents/Info.plist", "<plist/>",

@@ -1,9 +1,15 @@
 """Writes a ZIP archive for the install tests, including hostile ones that no
 ordinary tool would make.
 
-    make_zip.py OUT KIND NAME VALUE [KIND NAME VALUE ...]
+    make_zip.py [--zip64] OUT KIND NAME VALUE [KIND NAME VALUE ...]
 
-KIND is "file" (VALUE is the content), "link" (VALUE is the link target),
+With --zip64 the archive is laid out as one past 4 GiB is: sizes, offsets and
+the directory's end in their 64-bit records.
+
+KIND is "file" (VALUE is the content, stored), "deflated" (the same, deflated),
+"bzip2" (the same, in a method the installer does not read), "mode" (VALUE is
+an octal mode, applied to the file named before it), "link" (VALUE is the link
+target),
 "huge" (a small file whose central directory claims VALUE bytes),
 "bomb" (VALUE zero bytes, compressed, whose headers claim a single byte),
 "badcrc" (a stored file whose recorded checksum is wrong) or "bytes" (a file
@@ -15,8 +21,20 @@ import struct
 import sys
 import zipfile
 
-out, words = sys.argv[1], sys.argv[2:]
+arguments = sys.argv[1:]
+if arguments[0] == "--zip64":
+    # Python's own writer switches to the 64-bit records past these limits.
+    zipfile.ZIP64_LIMIT = 16
+    zipfile.ZIP_FILECOUNT_LIMIT = 1
+    arguments = arguments[1:]
+out, words = arguments[0], arguments[1:]
 claims = {}
+modes = {}
+for kind, name, value in zip(words[0::3], words[1::3], words[2::3]):
+    if kind == "mode":
+        modes[name] = int(value, 8)
+words = [word for triple in zip(words[0::3], words[1::3], words[2::3]) if triple[0] != "mode" for word in triple]
+methods = {"deflated": zipfile.ZIP_DEFLATED, "bzip2": zipfile.ZIP_BZIP2}
 raw_names = {}
 
 with zipfile.ZipFile(out, "w") as archive:
@@ -39,7 +57,8 @@ with zipfile.ZipFile(out, "w") as archive:
             archive.writestr(info, bytes(int(value)))
             claims[name] = (kind, 1)
         else:
-            info.external_attr = (0o100644 << 16)
+            info.external_attr = (0o100000 | modes.get(name, 0o644)) << 16
+            info.compress_type = methods.get(kind, zipfile.ZIP_STORED)
             archive.writestr(info, "x" if kind == "huge" else value)
             if kind in ("huge", "badcrc"):
                 claims[name] = (kind, int(value) if kind == "huge" else 0)

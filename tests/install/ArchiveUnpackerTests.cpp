@@ -1,0 +1,233 @@
+#include "install/ArchiveUnpacker.h"
+#include "install/ZipMaker.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace
+{
+    juce::String runTool (const juce::StringArray& command)
+    {
+        juce::ChildProcess tool;
+
+        if (! tool.start (command))
+            return "could not start " + command[0];
+
+        const auto output = tool.readAllProcessOutput();
+        return tool.waitForProcessToFinish (60000) && tool.getExitCode() == 0 ? juce::String() : output;
+    }
+
+    /** Every file, folder and link below a folder, with what matters of
+        each: a file's permissions and content, a link's target. */
+    std::map<std::string, std::string> describe (const juce::File& folder)
+    {
+        namespace fs = std::filesystem;
+        std::map<std::string, std::string> found;
+        const fs::path root (folder.getFullPathName().toStdString());
+
+        for (const auto& item : fs::recursive_directory_iterator (root))
+        {
+            const auto path = fs::relative (item.path(), root).string();
+            struct stat info {};
+            ::lstat (item.path().c_str(), &info);
+
+            if (item.is_symlink())
+                found[path] = "link to " + fs::read_symlink (item.path()).string();
+            else if (item.is_directory())
+                found[path] = "folder";
+            else
+            {
+                juce::MemoryBlock content;
+                juce::File (item.path().string()).loadFileAsData (content);
+                const std::string_view bytes (static_cast<const char*> (content.getData()), content.getSize());
+                found[path] = "file " + std::to_string (info.st_mode & 07777) + " " + std::to_string (content.getSize())
+                            + " " + std::to_string (std::hash<std::string_view>() (bytes));
+            }
+        }
+
+        return found;
+    }
+
+    juce::Result unpack (const juce::File& zip, const juce::File& destination)
+    {
+        CheckedArchive checked;
+
+        if (const auto check = checkArchive (zip, checked); check.failed())
+            return check;
+
+        return ArchiveUnpacker (zip, checked, destination).unpack();
+    }
+
+    void expectUnpacksAsUnzipDoes (const juce::File& zip, const juce::File& scratch)
+    {
+        const auto ours = scratch.getChildFile ("ours"), unzips = scratch.getChildFile ("unzip");
+        ours.deleteRecursively();
+        unzips.deleteRecursively();
+        ASSERT_EQ (runTool ({ "unzip", "-q", zip.getFullPathName(), "-d", unzips.getFullPathName() }), "");
+
+        const auto result = unpack (zip, ours);
+
+        ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+        EXPECT_EQ (describe (ours), describe (unzips));
+        EXPECT_GT (describe (ours).size(), 3u);
+    }
+
+    void writeRandom (const juce::File& file, juce::int64 bytes)
+    {
+        juce::FileOutputStream out (file);
+        juce::Random random (7);
+        std::vector<juce::int64> block (1 << 16);
+
+        for (juce::int64 written = 0; written < bytes; written += static_cast<juce::int64> (block.size() * 8))
+        {
+            for (auto& value : block)
+                value = random.nextInt64();
+
+            out.write (block.data(), block.size() * 8);
+        }
+    }
+
+    /** A plug-in bundle as the maker's build lays one out: an executable, a
+        framework with its chain of links, an empty folder, a text file large
+        enough to inflate in many steps and a sample file large enough to be
+        shared among the workers. */
+    void makePlugInTree (const juce::File& content)
+    {
+        const auto contents = content.getChildFile ("MySynth.vst3/Contents");
+        const auto framework = contents.getChildFile ("Frameworks/Engine.framework");
+
+        contents.getChildFile ("Info.plist").create();
+        contents.getChildFile ("Info.plist").replaceWithText ("<plist/>");
+        contents.getChildFile ("MacOS").createDirectory();
+        contents.getChildFile ("MacOS/MySynth").replaceWithText ("binary");
+        contents.getChildFile ("MacOS/MySynth").setExecutePermission (true);
+        framework.getChildFile ("Versions/A/Resources").createDirectory();
+        framework.getChildFile ("Versions/A/Engine").replaceWithText ("engine");
+        framework.getChildFile ("Versions/A/Engine").setExecutePermission (true);
+        framework.getChildFile ("Versions/A/Resources/Info.plist").replaceWithText ("<plist/>");
+        ::symlink ("A", framework.getChildFile ("Versions/Current").getFullPathName().toRawUTF8());
+        ::symlink ("Versions/Current/Engine", framework.getChildFile ("Engine").getFullPathName().toRawUTF8());
+        ::symlink ("Versions/Current/Resources", framework.getChildFile ("Resources").getFullPathName().toRawUTF8());
+        contents.getChildFile ("Resources/Empty").createDirectory();
+
+        juce::MemoryOutputStream presets;
+
+        for (int i = 0; i < 100000; ++i)
+            presets << "preset " << i << " = " << (i * 7919) % 1000 << "\n";
+
+        contents.getChildFile ("Resources/presets.txt").replaceWithText (presets.toString());
+        writeRandom (contents.getChildFile ("Resources/samples.bin"), juce::int64 (70) << 20);
+
+        content.getChildFile ("MySynth.component/Contents").createDirectory();
+        const auto plist = content.getChildFile ("MySynth.component/Contents/Info.plist");
+        plist.replaceWithText ("<plist/>");
+        ::chmod (plist.getFullPathName().toRawUTF8(), 0600);
+    }
+}
+
+// The reference is the ZIP tool's own extraction of the same archive: what
+// it makes of each file, folder and link, ours must make too.
+TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
+{
+    SandboxHome sandbox;
+    const auto scratch = sandbox.home();
+
+    {
+        SCOPED_TRACE ("a plug-in packed by the zip tool");
+        const auto content = scratch.getChildFile ("content");
+        makePlugInTree (content);
+        const auto zip = scratch.getChildFile ("tool.zip");
+        ASSERT_EQ (runTool ({ "/bin/sh", "-c", "cd \"$1\" && zip -qry -n .bin \"$2\" .", "sh",
+                              content.getFullPathName(), zip.getFullPathName() }), "");
+        content.deleteRecursively();
+        expectUnpacksAsUnzipDoes (zip, scratch);
+    }
+
+    // Links before their targets, files before their folders (which have no
+    // entries of their own), stored and deflated side by side.
+    const juce::StringArray anyOrder {
+        "link", "MySynth.vst3/Contents/Frameworks/Engine.framework/Engine", "Versions/Current/Engine",
+        "deflated", "MySynth.vst3/Contents/Frameworks/Engine.framework/Versions/A/Engine", juce::String::repeatedString ("engine ", 5000),
+        "mode", "MySynth.vst3/Contents/Frameworks/Engine.framework/Versions/A/Engine", "755",
+        "link", "MySynth.vst3/Contents/Frameworks/Engine.framework/Versions/Current", "A",
+        "file", "MySynth.component/Contents/Info.plist", "<plist/>",
+        "file", "MySynth.vst3/Contents/Info.plist", "<plist/>",
+        "mode", "MySynth.vst3/Contents/Info.plist", "600",
+    };
+
+    for (const auto& options : { juce::StringArray(), juce::StringArray { "--zip64" } })
+    {
+        SCOPED_TRACE ("made by Python, in any order " + options.joinIntoString (" "));
+        juce::StringArray words (options);
+        words.addArray (anyOrder);
+        expectUnpacksAsUnzipDoes (makeZip (scratch.getChildFile ("python.zip"), words), scratch);
+    }
+}
+
+TEST (install, anUnpackThatCannotWriteAnEntryAsItIsFails)
+{
+    const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
+        { "the same file twice", { "file", "MySynth.vst3/a", "1", "file", "MySynth.vst3/a", "2" },
+          "couldn't write MySynth.vst3/a (File exists)." },
+        { "a file and a link of one name", { "file", "MySynth.vst3/a", "1", "link", "MySynth.vst3/a", "b" },
+          "couldn't write MySynth.vst3/a (File exists)." },
+        { "a file where a folder is", { "file", "MySynth.vst3", "1", "file", "MySynth.vst3/a", "1" },
+          "couldn't write MySynth.vst3 (File exists)." },
+        { "a method it cannot read", { "bzip2", "MySynth.vst3/a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" },
+          "an entry is packed in a way this installer can't read (MySynth.vst3/a)." },
+        { "a bomb", { "bomb", "MySynth.vst3/a", "5000000" }, "it unpacks to more than it says it holds." },
+    };
+
+    SandboxHome sandbox;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto zip = makeZip (sandbox.home().getChildFile ("refused.zip"), c.entries);
+        const auto destination = sandbox.home().getChildFile ("unpacked");
+        const auto result = unpack (zip, destination);
+
+        EXPECT_EQ (result.getErrorMessage(), c.reason);
+        destination.deleteRecursively();
+    }
+
+    const auto zip = makeZip (sandbox.home().getChildFile ("plain.zip"), { "file", "a", "1" });
+    EXPECT_TRUE (unpack (zip, sandbox.makeFolder ("there already")).getErrorMessage().startsWith ("couldn't make the folder"));
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+    ArchiveUnpacker stopped (zip, checked, sandbox.home().getChildFile ("stopped"));
+    stopped.stop();
+    EXPECT_EQ (stopped.unpack().getErrorMessage(), "it was stopped.");
+    EXPECT_FALSE (sandbox.home().getChildFile ("stopped/a").exists());
+}
+
+// The check is what keeps hostile names out; should it ever pass one, the
+// unpacker still writes nothing through a link, as links are made last and
+// no path is followed through one.
+TEST (install, theUnpackerNeverWritesThroughALinkEvenOneTheCheckMissed)
+{
+    SandboxHome sandbox;
+    const auto outside = sandbox.makeFolder ("outside");
+    const auto zip = makeZip (sandbox.home().getChildFile ("links.zip"),
+                              { "link", "lib", "somewhere", "file", "lib/evil", "x", "file", "top", "x" });
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).failed());
+
+    // What the check would hand over had it passed the archive.
+    checked = {};
+    checked.entries.push_back ({ "lib", { "lib" }, CheckedEntry::Kind::link, 0, false, 0, 0, 0, 0, 0777, outside.getFullPathName() });
+    checked.entries.push_back ({ "lib/evil", { "lib", "evil" }, CheckedEntry::Kind::file, 0, false, 0, 0, 0, 0, 0644, {} });
+
+    const auto result = ArchiveUnpacker (zip, checked, sandbox.home().getChildFile ("unpacked")).unpack();
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    EXPECT_FALSE (sandbox.home().getChildFile ("unpacked/lib").isSymbolicLink());
+}
