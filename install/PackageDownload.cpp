@@ -1,5 +1,6 @@
 #include "install/PackageDownload.h"
 #include "install/Sha256.h"
+#include "platform/Platform.h"
 
 #include <curl/curl.h>
 
@@ -118,6 +119,10 @@ public:
         curl_easy_setopt (easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt (easy, CURLOPT_WRITEDATA, this);
+
+        // libcurl reads no system proxy settings but the environment's.
+        if (download.proxy.isNotEmpty())
+            curl_easy_setopt (easy, CURLOPT_PROXY, download.proxy.toRawUTF8());
 
         if (from > 0)
             curl_easy_setopt (easy, CURLOPT_RANGE, (juce::String (from) + "-").toRawUTF8());
@@ -290,6 +295,7 @@ PackageDownload::PackageDownload (juce::String packageUrl, juce::String packageS
       sha256 (std::move (packageSha256)),
       size (packageSize),
       retries (howToRetry),
+      proxy (Platform::proxyFor (url)),
       state (std::make_unique<State>())
 {
 }

@@ -60,6 +60,7 @@ private:
     const juce::String url, sha256;
     const juce::int64 size;
     const Retries retries;
+    const juce::String proxy;
 
     struct State;
     std::unique_ptr<State> state;

@@ -45,6 +45,13 @@ namespace Platform
         the system cannot tell (the process has ended, for one). */
     juce::int64 bytesWrittenBy (int processId);
 
+    /** The proxy that the system's settings choose for an address, as
+        "http://host:port", for a download that does not read those settings
+        itself; empty when the request goes directly, or when the download's
+        own handling (the proxy environment variables) is what the system
+        uses. */
+    juce::String proxyFor (const juce::String& url);
+
     /** Asks the system to open a bundle (launch an application). */
     bool openBundle (const juce::File& bundle);
 

@@ -187,6 +187,13 @@ juce::int64 bytesWrittenBy (int processId)
     return -1;
 }
 
+// Here the proxy settings are the environment's variables, which libcurl
+// reads for itself.
+juce::String proxyFor (const juce::String&)
+{
+    return {};
+}
+
 namespace
 {
     // The opener is waited for on a thread of its own, so that it leaves no

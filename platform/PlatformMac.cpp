@@ -13,6 +13,59 @@
  #define QUENLOR_HAS_PROCESS_COUNTERS 1
 #endif
 
+#if __has_include(<SystemConfiguration/SystemConfiguration.h>)
+ #include "platform/SystemProxySettings.h"
+ #include <SystemConfiguration/SystemConfiguration.h>
+ #define QUENLOR_HAS_SYSTEM_CONFIGURATION 1
+#endif
+
+#if QUENLOR_HAS_SYSTEM_CONFIGURATION
+namespace
+{
+    int numberIn (CFDictionaryRef dictionary, CFStringRef key)
+    {
+        int value = 0;
+        const auto number = static_cast<CFNumberRef> (CFDictionaryGetValue (dictionary, key));
+
+        if (number != nullptr && CFGetTypeID (number) == CFNumberGetTypeID())
+            CFNumberGetValue (number, kCFNumberIntType, &value);
+
+        return value;
+    }
+
+    juce::String textIn (CFDictionaryRef dictionary, CFStringRef key)
+    {
+        const auto text = static_cast<CFStringRef> (CFDictionaryGetValue (dictionary, key));
+        return text != nullptr && CFGetTypeID (text) == CFStringGetTypeID() ? juce::String::fromCFString (text)
+                                                                             : juce::String();
+    }
+
+    juce::StringArray textsIn (CFDictionaryRef dictionary, CFStringRef key)
+    {
+        juce::StringArray texts;
+        const auto array = static_cast<CFArrayRef> (CFDictionaryGetValue (dictionary, key));
+
+        if (array == nullptr || CFGetTypeID (array) != CFArrayGetTypeID())
+            return texts;
+
+        for (CFIndex i = 0; i < CFArrayGetCount (array); ++i)
+        {
+            const auto text = static_cast<CFStringRef> (CFArrayGetValueAtIndex (array, i));
+
+            if (text != nullptr && CFGetTypeID (text) == CFStringGetTypeID())
+                texts.add (juce::String::fromCFString (text));
+        }
+
+        return texts;
+    }
+
+    SystemProxySettings::Proxy proxyIn (CFDictionaryRef dictionary, CFStringRef enable, CFStringRef host, CFStringRef port)
+    {
+        return { numberIn (dictionary, enable) != 0, textIn (dictionary, host), numberIn (dictionary, port) };
+    }
+}
+#endif
+
 namespace Platform
 {
 juce::File libraryFolder()
@@ -51,6 +104,31 @@ juce::int64 bytesWrittenBy (int processId)
    #endif
 
     return -1;
+}
+
+// The settings are read for each download, so that a change in them counts
+// from the next one. An automatic configuration (a PAC file) is not read:
+// such a download goes directly.
+juce::String proxyFor (const juce::String& url)
+{
+   #if QUENLOR_HAS_SYSTEM_CONFIGURATION
+    const auto proxies = SCDynamicStoreCopyProxies (nullptr);
+
+    if (proxies == nullptr)
+        return {};
+
+    SystemProxySettings settings;
+    settings.http = proxyIn (proxies, kSCPropNetProxiesHTTPEnable, kSCPropNetProxiesHTTPProxy, kSCPropNetProxiesHTTPPort);
+    settings.https = proxyIn (proxies, kSCPropNetProxiesHTTPSEnable, kSCPropNetProxiesHTTPSProxy, kSCPropNetProxiesHTTPSPort);
+    settings.exceptions = textsIn (proxies, kSCPropNetProxiesExceptionsList);
+    settings.excludeSimpleHostnames = numberIn (proxies, kSCPropNetProxiesExcludeSimpleHostnames) != 0;
+    CFRelease (proxies);
+
+    return settings.addressFor (url);
+   #else
+    juce::ignoreUnused (url);
+    return {};
+   #endif
 }
 
 bool openBundle (const juce::File& bundle)
