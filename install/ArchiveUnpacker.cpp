@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -36,44 +37,37 @@ namespace
         return "couldn't write " + pathOf (entry) + " (" + juce::String (std::strerror (errno)) + ").";
     }
 
-    bool readFully (int fd, unsigned char* into, size_t size, juce::int64 position)
+    /** Runs a pread or pwrite until all `size` bytes have moved: either may
+        move fewer than asked. `step` gets the bytes done so far. */
+    template <typename Step>
+    bool moveAll (size_t size, Step step)
     {
-        while (size > 0)
+        for (size_t done = 0; done < size; )
         {
-            const auto got = ::pread (fd, into, size, static_cast<off_t> (position));
+            const auto moved = step (done);
 
-            if (got < 0 && errno == EINTR)
+            if (moved < 0 && errno == EINTR)
                 continue;
 
-            if (got <= 0)
+            if (moved <= 0)
                 return false;
 
-            into += got;
-            size -= static_cast<size_t> (got);
-            position += got;
+            done += static_cast<size_t> (moved);
         }
 
         return true;
     }
 
+    bool readFully (int fd, unsigned char* into, size_t size, juce::int64 position)
+    {
+        return moveAll (size, [&] (size_t done)
+                        { return ::pread (fd, into + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
+    }
+
     bool writeFully (int fd, const unsigned char* from, size_t size, juce::int64 position)
     {
-        while (size > 0)
-        {
-            const auto put = ::pwrite (fd, from, size, static_cast<off_t> (position));
-
-            if (put < 0 && errno == EINTR)
-                continue;
-
-            if (put <= 0)
-                return false;
-
-            from += put;
-            size -= static_cast<size_t> (put);
-            position += put;
-        }
-
-        return true;
+        return moveAll (size, [&] (size_t done)
+                        { return ::pwrite (fd, from + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
     }
 
     juce::uint32 crcOf (juce::uint32 crc, const unsigned char* data, size_t size)
@@ -84,7 +78,7 @@ namespace
     /** The folder that the first `depth` components of `path` name below
         `root`, made where missing when asked, and never reached through a
         link. Not open when that fails, with errno saying why. */
-    FileHandle openFolder (int root, const juce::StringArray& path, int depth, bool make)
+    FileHandle openFolder (int root, const juce::StringArray& path, int depth, bool make = false)
     {
         FileHandle folder (::fcntl (root, F_DUPFD_CLOEXEC, 0));
 
@@ -101,29 +95,22 @@ namespace
         return folder;
     }
 
-    /** A new file for an entry: its folders are made, and the file must not
-        exist yet, not even as a link. */
-    FileHandle createFile (int root, const CheckedEntry& entry)
+    /** Opens an entry's file, in the folder already made for it. */
+    FileHandle openFile (int root, const CheckedEntry& entry, int flags)
     {
-        const auto folder = openFolder (root, entry.path, entry.path.size() - 1, true);
+        const auto folder = openFolder (root, entry.path, entry.path.size() - 1);
 
         if (! folder.isOpen())
             return {};
 
         return FileHandle (::openat (folder.get(), entry.path[entry.path.size() - 1].toRawUTF8(),
-                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                                     flags | O_NOFOLLOW | O_CLOEXEC, 0600));
     }
 
-    /** A file that createFile made earlier, opened again for writing. */
-    FileHandle reopenFile (int root, const CheckedEntry& entry, int flags)
+    /** A new file for an entry, which must not exist yet, not even as a link. */
+    FileHandle createFile (int root, const CheckedEntry& entry)
     {
-        const auto folder = openFolder (root, entry.path, entry.path.size() - 1, false);
-
-        if (! folder.isOpen())
-            return {};
-
-        return FileHandle (::openat (folder.get(), entry.path[entry.path.size() - 1].toRawUTF8(),
-                                     flags | O_NOFOLLOW | O_CLOEXEC));
+        return openFile (root, entry, O_WRONLY | O_CREAT | O_EXCL);
     }
 
     struct Inflater
@@ -197,13 +184,20 @@ namespace
         bool shouldEnd() const   { return failed.load() || stopped.load(); }
 
         //==============================================================================
+        // Every folder that an entry names or lies in, made once, before any
+        // file, so that the workers and the links only ever open folders.
         bool makeFolders()
         {
+            std::set<juce::String> made;
+
             for (const auto& entry : entries)
             {
                 const auto depth = entry.kind == CheckedEntry::Kind::folder ? entry.path.size() : entry.path.size() - 1;
 
-                if (depth > 0 && ! openFolder (root, entry.path, depth, true).isOpen())
+                if (depth <= 0 || ! made.insert (entry.path.joinIntoString ("/", 0, depth)).second)
+                    continue;
+
+                if (! openFolder (root, entry.path, depth, true).isOpen())
                     return fail (couldNotWrite (entry));
             }
 
@@ -279,7 +273,7 @@ namespace
         bool runTask (Task& task, Buffers& buffers)
         {
             const auto& entry = *task.entry;
-            const auto file = task.isPiece ? reopenFile (root, entry, O_WRONLY) : createFile (root, entry);
+            const auto file = task.isPiece ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
 
             if (! file.isOpen())
                 return fail (couldNotWrite (entry));
@@ -401,7 +395,7 @@ namespace
                 if (static_cast<juce::uint32> (crc) != entry.crc)
                     return fail (damaged);
 
-                const auto file = reopenFile (root, entry, O_RDONLY);
+                const auto file = openFile (root, entry, O_RDONLY);
 
                 if (! file.isOpen() || ::fchmod (file.get(), static_cast<mode_t> (entry.mode)) != 0)
                     return fail (couldNotWrite (entry));
@@ -419,7 +413,7 @@ namespace
                 if (entry.kind != CheckedEntry::Kind::folder || entry.path.isEmpty())
                     continue;
 
-                const auto folder = openFolder (root, entry.path, entry.path.size(), false);
+                const auto folder = openFolder (root, entry.path, entry.path.size());
 
                 if (! folder.isOpen() || ::fchmod (folder.get(), static_cast<mode_t> (entry.mode | 0700)) != 0)
                     return fail (couldNotWrite (entry));
@@ -439,7 +433,7 @@ namespace
                 if (entry.path.isEmpty())
                     return fail (damaged);
 
-                const auto folder = openFolder (root, entry.path, entry.path.size() - 1, true);
+                const auto folder = openFolder (root, entry.path, entry.path.size() - 1);
 
                 if (! folder.isOpen()
                     || ::symlinkat (entry.linkTarget.toRawUTF8(), folder.get(), entry.path[entry.path.size() - 1].toRawUTF8()) != 0)
