@@ -4,7 +4,8 @@
    of a kind on a path that contains a given text, kills the application with
    SIGKILL, as a crash or a power cut would stop it.
 
-   QUENLOR_KILL_CALL   rename, remove (files and folders) or mkdir
+   QUENLOR_KILL_CALL   rename, remove (files and folders) or mkdir (mkdirat
+                       too, its path being the folder's path and the name)
    QUENLOR_KILL_PATH   text that the path (either path of a rename) contains
    QUENLOR_KILL_COUNT  which matching call, from 1 (counted per process)
    QUENLOR_KILL_HIT    a file written just before the kill, to tell a hit
@@ -96,6 +97,27 @@ WATCHED(rmdir, "remove")
 int mkdir(const char *path, mode_t mode)
 {
     int result = REAL(mkdir)(path, mode);
+    if (matches("mkdir", path, NULL))
+        kill_application();
+    return result;
+}
+
+/* A folder made inside an open folder is matched by its whole path, as the
+   system names the open folder. */
+int mkdirat(int folder, const char *name, mode_t mode)
+{
+    int result = REAL(mkdirat)(folder, name, mode);
+    char link[64], path[8192];
+    ssize_t length;
+
+    snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
+    length = name[0] == '/' ? -1 : readlink(link, path, sizeof path - 1);
+
+    if (length < 0)
+        snprintf(path, sizeof path, "%s", name);
+    else
+        snprintf(path + length, sizeof path - (size_t) length, "/%s", name);
+
     if (matches("mkdir", path, NULL))
         kill_application();
     return result;
