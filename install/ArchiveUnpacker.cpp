@@ -296,7 +296,7 @@ namespace
         bool copy (int file, Task& task, std::vector<unsigned char>& buffer)
         {
             const auto& entry = *task.entry;
-            auto crc = ::crc32 (0, nullptr, 0);
+            juce::uint32 crc = 0;
 
             for (auto position = task.start; position < task.start + task.length; )
             {
@@ -312,11 +312,11 @@ namespace
                 if (! writeFully (file, buffer.data(), size, position))
                     return fail (couldNotWrite (entry));
 
-                crc = crcOf (static_cast<juce::uint32> (crc), buffer.data(), size);
+                crc = crcOf (crc, buffer.data(), size);
                 position += static_cast<juce::int64> (size);
             }
 
-            task.crc = static_cast<juce::uint32> (crc);
+            task.crc = crc;
             return true;
         }
 
@@ -328,7 +328,7 @@ namespace
             auto& stream = inflater.stream;
             juce::int64 read = 0, written = 0;
             auto status = Z_OK;
-            crc = static_cast<juce::uint32> (::crc32 (0, nullptr, 0));
+            crc = 0;
 
             if (! inflater.ok)
                 return fail (damaged);
@@ -338,12 +338,14 @@ namespace
                 if (shouldEnd())
                     return false;
 
-                if (stream.avail_in == 0)
+                // Once the input is all read, inflate may still hold output
+                // back; with nothing more to give, it says so as an error.
+                if (stream.avail_in == 0 && read < entry.compressedSize)
                 {
                     const auto size = static_cast<size_t> (juce::jmin<juce::int64> (static_cast<juce::int64> (buffers.compressed.size()),
                                                                                        entry.compressedSize - read));
 
-                    if (size == 0 || ! readFully (archive, buffers.compressed.data(), size, entry.dataOffset + read))
+                    if (! readFully (archive, buffers.compressed.data(), size, entry.dataOffset + read))
                         return fail (damaged);
 
                     stream.next_in = buffers.compressed.data();
@@ -387,7 +389,7 @@ namespace
                     continue;
                 }
 
-                auto crc = ::crc32 (0, nullptr, 0);
+                uLong crc = 0;
 
                 for (; i < tasks.size() && tasks[i].entry == &entry; ++i)
                     crc = ::crc32_combine (crc, tasks[i].crc, static_cast<z_off_t> (tasks[i].length));

@@ -156,6 +156,7 @@ TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
         "mode", "MySynth.vst3/Contents/Frameworks/Engine.framework/Versions/A/Engine", "755",
         "link", "MySynth.vst3/Contents/Frameworks/Engine.framework/Versions/Current", "A",
         "file", "MySynth.component/Contents/Info.plist", "<plist/>",
+        "zeros", "MySynth.vst3/Contents/Resources/exactly two MiB", "2097152",
         "file", "MySynth.vst3/Contents/Info.plist", "<plist/>",
         "mode", "MySynth.vst3/Contents/Info.plist", "600",
     };

@@ -7,7 +7,8 @@ With --zip64 the archive is laid out as one past 4 GiB is: sizes, offsets and
 the directory's end in their 64-bit records.
 
 KIND is "file" (VALUE is the content, stored), "deflated" (the same, deflated),
-"bzip2" (the same, in a method the installer does not read), "mode" (VALUE is
+"bzip2" (the same, in a method the installer does not read), "zeros" (VALUE
+zero bytes, deflated), "mode" (VALUE is
 an octal mode, applied to the file named before it), "link" (VALUE is the link
 target),
 "huge" (a small file whose central directory claims VALUE bytes),
@@ -51,6 +52,10 @@ with zipfile.ZipFile(out, "w") as archive:
         if kind == "link":
             info.external_attr = (0o120777 << 16)
             archive.writestr(info, value)
+        elif kind == "zeros":
+            info.external_attr = (0o100644 << 16)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, bytes(int(value)))
         elif kind == "bomb":
             info.external_attr = (0o100644 << 16)
             info.compress_type = zipfile.ZIP_DEFLATED
@@ -72,6 +77,10 @@ while position >= 0:
         kind, size = claims[name]
         if kind == "huge":
             struct.pack_into("<I", data, position + 24, size)
+        elif kind == "zeros":
+            info.external_attr = (0o100644 << 16)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            archive.writestr(info, bytes(int(value)))
         elif kind == "bomb":
             local, = struct.unpack_from("<I", data, position + 42)
             struct.pack_into("<I", data, position + 24, size)
