@@ -400,7 +400,10 @@ namespace
 bool CheckedArchive::carriesResourceForks() const
 {
     return std::any_of (entries.begin(), entries.end(), [] (const CheckedEntry& entry)
-                        { return entry.path[0].equalsIgnoreCase ("__MACOSX"); });
+                        {
+                            return entry.path[0].equalsIgnoreCase ("__MACOSX")
+                                || entry.path[entry.path.size() - 1].startsWith ("._");
+                        });
 }
 
 juce::Result checkArchive (const juce::File& archive)

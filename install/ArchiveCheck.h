@@ -31,8 +31,9 @@ struct CheckedArchive
     juce::int64 declaredTotal = 0;
 
     /** True when the archive carries resource forks or extended attributes
-        as AppleDouble files under __MACOSX, as ditto -c -k --sequesterRsrc
-        packs them: only the system's own unpacker puts those back. */
+        as AppleDouble files: under __MACOSX, as ditto -c -k --sequesterRsrc
+        packs them, or as "._" files beside their owners. Only the system's
+        own unpacker puts those back. */
     bool carriesResourceForks() const;
 };
 
