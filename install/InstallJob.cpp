@@ -97,6 +97,11 @@ bool InstallJob::moveFile (const juce::File& from, const juce::File& to)
     return from.moveFileTo (to);
 }
 
+juce::File InstallJob::workFolderFor (const juce::String& productId)
+{
+    return Platform::temporaryFolder().getChildFile ("install-" + productId);
+}
+
 void InstallJob::run()
 {
     const auto result = downloadAndPlace();
@@ -158,7 +163,7 @@ juce::Result InstallJob::downloadAndPlace()
 // go back keeps the folder, and the user is told where it is.
 juce::Result InstallJob::prepareWorkFolder()
 {
-    const auto folder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
+    const auto folder = workFolderFor (product.id);
     workFolderLock = std::make_unique<WorkFolderLock> (folder, true);
 
     if (! workFolderLock->isHeld())

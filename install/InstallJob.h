@@ -57,6 +57,9 @@ public:
 
     static bool moveFile (const juce::File& from, const juce::File& to);
 
+    /** The folder a job for the product works in, locked while it runs. */
+    static juce::File workFolderFor (const juce::String& productId);
+
 private:
     struct Part
     {

@@ -5,6 +5,9 @@
 
 namespace ProductActions
 {
+const char* const uninstallNotListed = "Nothing was uninstalled: the product is no longer in the list.";
+const char* const uninstallWhileBusy = "Nothing was uninstalled: the product was being installed.";
+
 Note uninstall (const Product& product)
 {
     if (! hasPlainNames (product))
