@@ -4,25 +4,25 @@
 #include "cli/MessageLoop.h"
 #include "platform/Platform.h"
 
-#include <optional>
-
 namespace
 {
     using Tone = ManagerController::Tone;
 
-    /** Waits for the account load that the controller has started; its
-        e-mail address, or nothing when it failed (said on the error stream). */
-    std::optional<juce::String> loadedEmail (ManagerController& controller, Console& console)
+    /** Waits for the account load that the controller has started, and
+        prints its e-mail address as asked, or the failure on the error stream. */
+    int showAccount (ManagerController& controller, Console& console,
+                     const std::function<juce::String (const juce::String&)>& line)
     {
         MessageLoop::runUntil ([&controller] { return controller.getAccountTone() != Tone::working; });
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
             console.err << controller.getAccountStatus() << std::endl;
-            return std::nullopt;
+            return someFailed;
         }
 
-        return controller.getAccount()->email;
+        console.out << line (controller.getAccount()->email) << std::endl;
+        return allDone;
     }
 
     void showCode (const juce::String& address, const juce::String& code, const Request& request, Console& console)
@@ -66,13 +66,7 @@ int runLogin (const Request& request, Console& console)
         return someFailed;
     }
 
-    const auto email = loadedEmail (*controller, console);
-
-    if (! email.has_value())
-        return someFailed;
-
-    console.out << "Logged in as " << *email << "." << std::endl;
-    return allDone;
+    return showAccount (*controller, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
 }
 
 int runLogout (const Request& request, Console& console)
@@ -102,11 +96,5 @@ int runWhoAmI (const Request& request, Console& console)
     }
 
     controller->loadAccount();
-    const auto email = loadedEmail (*controller, console);
-
-    if (! email.has_value())
-        return someFailed;
-
-    console.out << *email << std::endl;
-    return allDone;
+    return showAccount (*controller, console, [] (const juce::String& email) { return email; });
 }

@@ -10,21 +10,25 @@ std::unique_ptr<ManagerController> makeController (const Request& request)
                                                 request.channel.isNotEmpty() ? request.channel : readChannel());
 }
 
-CatalogResult loadCatalog (ManagerController& controller)
+std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, Console& console)
 {
     controller.loadCatalog();
 
     if (! MessageLoop::runUntil ([&controller] { return ! controller.isCatalogLoading(); }))
+        return std::nullopt;
+
+    const auto& catalog = controller.getCatalog();
+
+    if (catalog.error.isNotEmpty())
     {
-        CatalogResult interrupted;
-        interrupted.error = "Stopped.";
-        return interrupted;
+        console.err << catalog.error << std::endl;
+        return std::nullopt;
     }
 
-    auto catalog = controller.getCatalog();
+    auto products = catalog.products;
 
-    for (auto& product : catalog.products)
+    for (auto& product : products)
         detectInstalledCopy (product);
 
-    return catalog;
+    return products;
 }

@@ -53,24 +53,21 @@ namespace
 int runInstallOrUpdate (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
-    const auto catalog = loadCatalog (*controller);
+    const auto catalog = loadProducts (*controller, console);
 
-    if (catalog.error.isNotEmpty())
-    {
-        console.err << catalog.error << std::endl;
+    if (! catalog.has_value())
         return catalogFailed;
-    }
 
     juce::Array<Product> products;
 
     if (request.all)
     {
-        products = updatable (catalog.products);
+        products = updatable (*catalog);
 
         if (products.isEmpty())
             console.out << "Everything is up to date." << std::endl;
     }
-    else if (const auto chosen = productsWithIds (catalog.products, request.ids, console))
+    else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
     {
         products = *chosen;
     }

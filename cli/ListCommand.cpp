@@ -7,18 +7,15 @@
 int runList (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
-    const auto catalog = loadCatalog (*controller);
+    const auto products = loadProducts (*controller, console);
 
-    if (catalog.error.isNotEmpty())
-    {
-        console.err << catalog.error << std::endl;
+    if (! products.has_value())
         return catalogFailed;
-    }
 
     if (request.json)
-        console.out << productListJson (controller->getChannel(), catalog.products);
+        console.out << productListJson (controller->getChannel(), *products);
     else
-        console.out << productTable (catalog.products);
+        console.out << productTable (*products);
 
     console.out.flush();
     return allDone;

@@ -76,15 +76,12 @@ int runUninstall (const Request& request, Console& console)
     }
 
     const auto controller = makeController (request);
-    const auto catalog = loadCatalog (*controller);
+    const auto catalog = loadProducts (*controller, console);
 
-    if (catalog.error.isNotEmpty())
-    {
-        console.err << catalog.error << std::endl;
+    if (! catalog.has_value())
         return catalogFailed;
-    }
 
-    const auto products = productsWithIds (catalog.products, request.ids, console);
+    const auto products = productsWithIds (*catalog, request.ids, console);
 
     if (! products.has_value())
         return usageError;
