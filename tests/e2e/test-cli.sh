@@ -35,7 +35,7 @@ expect_rc() {  # code what
 }
 
 expect_line() {  # file regex what
-    grep -Eq "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
+    grep -Eq -e "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
 }
 
 nothing_placed() {
@@ -123,7 +123,8 @@ server_post /test/fault '{"fault":""}' > /dev/null
 # --- Install without a terminal: plain lines per step, then the outcome.
 qp install tidal-delay --no-app
 expect_rc 0 "install tidal-delay"
-expect_line "$out" '^Tidal Delay: Downloading\.\.\.$' "install's steps"
+expect_line "$out" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
+expect_line "$out" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
 expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in your DAW if it's open\.$" "install's outcome"
 grep -q $'\r' "$out" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
@@ -137,13 +138,15 @@ expect_rc 0 "update of an up-to-date and an older product"
 expect_line "$out" '^Tidal Delay: Up to date\.$' "update of an up-to-date product"
 expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 
-# --- update --all, on a terminal: the progress line is redrawn in place.
+# --- update --all, on a terminal: a slow download's progress line is redrawn in place.
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 place_package GlassOrgan-2.0.0.zip
+server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 qp_on_terminal "" update --all
+server_post /test/fault '{"fault":""}' > /dev/null
 expect_rc 0 "update --all"
 grep -q $'\r\e\[2K' "$out" || fail "no line was redrawn on the terminal: $(cat -v "$out")"
-grep -q 'Glass Organ  \[' "$out" || fail "no progress bar on the terminal: $(cat -v "$out")"
+grep -q 'Glass Organ  \[#*-*\] *[0-9]*%  Downloading\.\.\. ' "$out" || fail "no progress bar on the terminal: $(cat -v "$out")"
 grep -q 'Glass Organ: Installed version 2.1.0' "$out" || fail "update --all did not update Glass Organ: $(cat -v "$out")"
 grep -q 'Ember Drive: Installed version 3.0.1' "$out" || fail "update --all did not move Ember Drive to its name: $(cat -v "$out")"
 expect_bundle "$app_folder/Glass Organ.app" 2.1.0
