@@ -120,6 +120,17 @@ expect_line "$err" "^Tidal Delay: The download didn't match its fingerprint" "th
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] && [ ! -e "$app_folder/Tidal Delay.app" ] || fail "the tampered package was placed"
 server_post /test/fault '{"fault":""}' > /dev/null
 
+# --- Update of two, the first not installed: it fails, and the second still runs.
+qp update tidal-delay glass-organ
+expect_rc 1 "update of a product not installed and one with an update"
+expect_line "$err" '^Tidal Delay: Not installed, so nothing was updated\.' "update of a product not installed"
+expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+qp update glass-organ
+expect_rc 0 "update of an up-to-date product"
+expect_line "$out" '^Glass Organ: Up to date\.$' "update of an up-to-date product"
+qp update lumen-reverb
+expect_rc 2 "update of a product the public list does not have"
+
 # --- Install without a terminal: plain lines per step, then the outcome.
 qp install tidal-delay --no-app
 expect_rc 0 "install tidal-delay"
@@ -129,14 +140,6 @@ expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in
 grep -q $'\r' "$out" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
-
-# --- Update of two, one of them not installed: it fails, the other still runs.
-qp update lumen-reverb
-expect_rc 2 "update of a product the public list does not have"
-qp update tidal-delay glass-organ
-expect_rc 0 "update of an up-to-date and an older product"
-expect_line "$out" '^Tidal Delay: Up to date\.$' "update of an up-to-date product"
-expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 
 # --- update --all, on a terminal: a slow download's progress line is redrawn in place.
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
