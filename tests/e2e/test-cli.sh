@@ -198,9 +198,18 @@ row1=144 row2=304
 wait_for_colour 10 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
 expect_text 132 $((row2 + 71)) 120 22 "Up to date"
 
-click_at 670 $((row1 + 45))
-wait_until 10 test -d "$HOME/.cache/Quenlor Plugins/install-glass-organ" || fail "the window's install did not start"
+# The window is held still while its job owns the product, whatever the
+# speed of the machine, and goes on afterwards.
+# A click that only brings the window forward is given again.
+work_folder="$HOME/.cache/Quenlor Plugins/install-glass-organ"
+for _ in 1 2 3; do
+    click_at 670 $((row1 + 45))
+    wait_until 3 test -d "$work_folder" && break
+done
+[ -d "$work_folder" ] || fail "the window's install did not start"
+kill -STOP "$app_pid"
 qp install glass-organ
+kill -CONT "$app_pid"
 expect_rc 1 "install while the window installs the same product"
 expect_line "$err" '^Glass Organ: Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
 wait_until 60 test -d "$app_folder/Glass Organ.app" || fail "the window's install did not finish"
