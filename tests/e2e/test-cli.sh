@@ -221,13 +221,31 @@ expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 qp list
 expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.1\.0 \(AU, VST3, App\) +up to date$' "the window's install in the list"
 
-# --- Login through the server's test controls, then the beta list with the session.
+# --- Login through the server's test controls, then the beta list with the
+# session. The system's opener is replaced by one that records the address.
 kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
 server_post /test/fault '{"fault":""}' > /dev/null
-"$cli" login --no-browser > "$out" 2> "$err" < /dev/null &
+mkdir -p "$sandbox/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$sandbox" > "$sandbox/bin/xdg-open"
+chmod +x "$sandbox/bin/xdg-open"
+
+# With --no-browser nothing is opened; Ctrl-C cancels the login.
+PATH="$sandbox/bin:$PATH" "$cli" login --no-browser > "$out" 2> "$err" < /dev/null &
+cli_pid=$!
+wait_until 10 grep -q '^Your login code: ' "$out" || fail "login showed no code: $(cat "$out" "$err")"
+kill -INT "$cli_pid"
+set +e; wait "$cli_pid"; rc=$?; set -e
+expect_rc 1 "a login cancelled with Ctrl-C"
+expect_line "$err" '^Login cancelled\.$' "the cancelled login"
+[ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
+[ ! -e "$session_file" ] || fail "a cancelled login stored a session"
+
+PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
 cli_pid=$!
 wait_until 10 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
 expect_line "$out" "http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "the login address"
+wait_until 10 test -s "$sandbox/opened" || fail "login did not open the browser"
+grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
 login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')
 server_post /test/complete-login "{\"loginId\":\"$login_id\",\"email\":\"demo@quenlor.test\"}" > /dev/null
 set +e; wait "$cli_pid"; rc=$?; set -e
