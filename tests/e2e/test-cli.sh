@@ -164,8 +164,24 @@ qp_on_terminal $'n\n' uninstall tidal-delay
 expect_rc 0 "uninstall answered no"
 grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
 [ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall answered no removed Tidal Delay"
+
+# Another program installing the product holds its work folder's lock: the
+# uninstall is refused and the bundles stay.
+tidal_work="$HOME/.cache/Quenlor Plugins/install-tidal-delay"
+mkdir -p "$tidal_work"
+flock "$tidal_work/lock" sleep 60 &
+holder=$!
+wait_until 5 bash -c "! flock -n '$tidal_work/lock' true" || fail "the stand-in installer did not take the lock"
+qp uninstall tidal-delay --yes
+kill "$holder"; wait "$holder" 2>/dev/null || true
+expect_rc 1 "uninstall while another program installs"
+expect_line "$err" '^Tidal Delay: Nothing was uninstalled: the product was being installed\.$' "the busy uninstall"
+[ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "the busy uninstall removed Tidal Delay"
+rm -rf "$tidal_work"
+
 qp uninstall tidal-delay --yes
 expect_rc 0 "uninstall --yes"
+[ ! -e "$tidal_work" ] || fail "uninstall left the work folder it locked"
 expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninstall --yes"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall --yes left Tidal Delay in place"
 ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
