@@ -1,7 +1,7 @@
 #include "cli/Interrupt.h"
 
 #include <atomic>
-#include <csignal>
+#include <signal.h>
 
 namespace
 {
