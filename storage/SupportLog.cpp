@@ -120,7 +120,7 @@ namespace
 }
 
 SupportLog::SupportLog (juce::File logFile, juce::int64 sizeBound)
-    : file (std::move (logFile)), bound (sizeBound)
+    : file (std::move (logFile)), bound (juce::jmax<juce::int64> (0, sizeBound))
 {
 }
 
