@@ -13,10 +13,11 @@ namespace
     // A message is cut here, so that one entry can never crowd out the rest.
     constexpr int longestMessage = 2000;
 
-    // Characters that would end a line in some reader, or hide what follows.
+    // Characters that would end a line in some reader, or hide or reorder what follows.
     bool needsEscape (juce::juce_wchar c)
     {
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+        return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029
+            || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
     }
 
     juce::String escaped (const juce::String& text)

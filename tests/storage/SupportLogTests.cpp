@@ -96,12 +96,12 @@ TEST (storage, supportLogEscapesWhatWouldBreakOrHideALine)
     entry.action = "install";
     entry.productId = "odd\nid";
     entry.toVersion = "1.0\r";
-    entry.message = juce::CharPointer_UTF8 ("Couldn't unpack the download: a\\b\n\tc\r\nd \x1b[2J e\x7f f\xc2\x85 g\xe2\x80\xa8 \xc3\xa9t\xc3\xa9");
+    entry.message = juce::CharPointer_UTF8 ("Couldn't unpack the download: a\\b\n\tc\r\nd \x1b[2J e\x7f f\xc2\x85 g\xe2\x80\xa8 h\xe2\x80\xae \xc3\xa9t\xc3\xa9");
 
     EXPECT_EQ (SupportLog::lineFor (entry, aMoment),
                juce::String (juce::CharPointer_UTF8 ("2026-12-14T00:22:23Z  install  odd\\nid  none -> 1.0\\r  failed  "
                                                      "Couldn't unpack the download: a\\\\b\\n\\tc\\r\\nd \\u001b[2J e\\u007f "
-                                                     "f\\u0085 g\\u2028 \xc3\xa9t\xc3\xa9")));
+                                                     "f\\u0085 g\\u2028 h\\u202e \xc3\xa9t\xc3\xa9")));
 }
 
 TEST (storage, supportLogIsAPrivateFileInTheUsersLogFolder)
