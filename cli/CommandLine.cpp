@@ -60,6 +60,12 @@ namespace
 
         commands[app.add_subcommand ("logout", "Logs out of your store account")] = Command::logout;
         commands[app.add_subcommand ("whoami", "Prints the e-mail address of the account you're logged in to")] = Command::whoami;
+
+        auto* log = app.add_subcommand ("log", "Prints the end of the support log that the window and this program keep");
+        log->add_option ("--lines,-n", request.lines, "How many of the newest entries to print")
+            ->check (CLI::Range (1, 100000))
+            ->capture_default_str();
+        commands[log] = Command::log;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "cli/InstallCommands.h"
 #include "cli/Interrupt.h"
 #include "cli/ListCommand.h"
+#include "cli/LogCommand.h"
 #include "cli/UninstallCommand.h"
 
 #include <juce_events/juce_events.h>
@@ -24,6 +25,7 @@ namespace
             case Command::login:     return runLogin (request, console);
             case Command::logout:    return runLogout (request, console);
             case Command::whoami:    return runWhoAmI (request, console);
+            case Command::log:       return runLog (request, console);
         }
 
         return 0;

@@ -82,6 +82,7 @@ private:
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
+    void logOutcome (bool ok, const juce::String& message) const;
     bool putBack (const std::vector<Placed>& placed);
 
     juce::File package() const;
@@ -96,6 +97,8 @@ private:
     std::unique_ptr<WorkFolderLock> workFolderLock;
     const Mover move;
     std::atomic<bool> placing { false };
+    double startedAt = 0.0;
+    juce::int64 bytesDownloaded = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallJob)
 };

@@ -35,6 +35,8 @@ TEST (cli, usageErrorsEndWithCodeTwoAndSayWhyOnTheErrorStream)
         { "uninstall" },
         { "logout", "extra" },
         { "list", "install" },
+        { "log", "--lines", "0" },
+        { "log", "-n", "many" },
     };
 
     for (const auto& arguments : cases)
@@ -63,6 +65,7 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "uninstall", "--help" }, "--yes" },
         { { "login", "--help" }, "--no-browser" },
         { { "whoami", "--help" }, "e-mail" },
+        { { "log", "--help" }, "--lines" },
     };
 
     for (const auto& [arguments, mentioned] : helps)
@@ -106,4 +109,10 @@ TEST (cli, requestsCarryTheirCommandIdsAndOptions)
     ASSERT_TRUE (login.has_value());
     EXPECT_EQ (login->command, Command::login);
     EXPECT_TRUE (login->noBrowser);
+
+    const auto log = parse ({ "log", "-n", "5" }).parsed.request;
+    ASSERT_TRUE (log.has_value());
+    EXPECT_EQ (log->command, Command::log);
+    EXPECT_EQ (log->lines, 5);
+    EXPECT_EQ (parse ({ "log" }).parsed.request->lines, 20);
 }

@@ -280,10 +280,23 @@ grep -q '"channel": "beta"' "$out" || fail "the beta list says another channel"
 last_catalog=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-catalog-request")
 [[ "$last_catalog" == *"\"session\":\"$(head -1 "$session_file")\""* ]] || fail "the beta list was not asked with the session: $last_catalog"
 
+session=$(head -1 "$session_file")
 qp logout
 expect_rc 0 "logout"
 [ ! -e "$session_file" ] || fail "the session file is still there after the logout"
 qp whoami
 expect_rc 1 "whoami logged out"
+
+# --- The support log that the window and the program share: its newest entries.
+qp log -n 40
+expect_rc 0 "log"
+expect_line "$out" '  install  tidal-delay  .*  failed  The download didn.t match its fingerprint' "the tampered install in the log"
+expect_line "$out" '  update  glass-organ  2\.0\.0 -> 2\.1\.0  .*  ok  Installed version 2\.1\.0\.' "the program's update in the log"
+expect_line "$out" '  install  glass-organ  .*  ok  ' "the window's install in the log"
+expect_line "$out" '  uninstall  tidal-delay  .*  ok  Uninstalled \(moved to the Trash\)\.' "the uninstall in the log"
+expect_line "$out" '  login  .*ok' "the login in the log"
+grep -q "$session" "$out" && fail "the log holds the session token"
+qp log -n 1
+[ "$(wc -l < "$out")" = 1 ] && grep -q '  logout  ' "$out" || fail "log -n 1 is not the logout: $(cat "$out")"
 
 echo "PASS ($test_name)"
