@@ -30,6 +30,17 @@ qp_on_terminal() {  # answers command-words...
     set -e
 }
 
+# Runs the program without a terminal and presses Ctrl-C once its output has
+# a line that matches the pattern; sets rc.
+qp_interrupted() {  # pattern command-words...
+    local pattern=$1; shift
+    PATH="$sandbox/bin:$PATH" "$cli" "$@" > "$out" 2> "$err" < /dev/null &
+    local pid=$!
+    wait_until 20 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
+    kill -INT "$pid"
+    set +e; wait "$pid"; rc=$?; set -e
+}
+
 expect_rc() {  # code what
     [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
 }
@@ -190,11 +201,7 @@ expect_rc 1 "uninstall of a product not installed"
 
 # --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
-"$cli" install tidal-delay > "$out" 2> "$err" < /dev/null &
-cli_pid=$!
-wait_until 20 grep -q '^Tidal Delay: Downloading' "$out" || fail "the slow install never downloaded: $(cat "$out" "$err")"
-kill -INT "$cli_pid"
-set +e; wait "$cli_pid"; rc=$?; set -e
+qp_interrupted '^Tidal Delay: Downloading' install tidal-delay
 expect_rc 1 "an install stopped with Ctrl-C"
 expect_line "$err" '^Tidal Delay: Cancelled\.$' "the stopped install"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "the stopped install placed Tidal Delay"
@@ -246,11 +253,7 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$sandbox" > "$sandbox
 chmod +x "$sandbox/bin/xdg-open"
 
 # With --no-browser nothing is opened; Ctrl-C cancels the login.
-PATH="$sandbox/bin:$PATH" "$cli" login --no-browser > "$out" 2> "$err" < /dev/null &
-cli_pid=$!
-wait_until 10 grep -q '^Your login code: ' "$out" || fail "login showed no code: $(cat "$out" "$err")"
-kill -INT "$cli_pid"
-set +e; wait "$cli_pid"; rc=$?; set -e
+qp_interrupted '^Your login code: ' login --no-browser
 expect_rc 1 "a login cancelled with Ctrl-C"
 expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 [ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
