@@ -179,8 +179,11 @@ TEST (install, firstInstallPlacesEveryBundleIntactAndReportsEachStep)
     EXPECT_TRUE (app.getChildFile ("Contents/Resources/current").isSymbolicLink());
     EXPECT_EQ (app.getChildFile ("Contents/Resources/current").getLinkedTarget(), app.getChildFile ("Contents/MacOS"));
 
+    // Whether the download's progress shows at all depends on the machine's
+    // speed; the progress has tests of its own.
     auto texts = outcome.texts;
     texts.removeDuplicates (false);
+    texts.strings.removeIf ([] (const juce::String& text) { return text.startsWith ("Downloading..."); });
     EXPECT_EQ (texts.joinIntoString ("|"), "Connecting...|Checking the download...|Unpacking...|Installing...");
     EXPECT_FALSE (setup.workFolder().exists());
 }

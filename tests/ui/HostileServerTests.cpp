@@ -46,6 +46,10 @@ TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
         { "not UTF-8",               [&] { return server.setFault ("not-utf8"); } },
     };
 
+    // Reading 5 MB takes well under a second, but a minute under the
+    // sanitizers on a busy machine; the bound only ends a load that hangs.
+    const int loadBound = 60000;
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -53,7 +57,7 @@ TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
         MainComponent component;
         component.setSize (760, 560);
 
-        EXPECT_GT (pumpWhileLoading (component, 20000), 0);
+        EXPECT_GT (pumpWhileLoading (component, loadBound), 0);
         EXPECT_FALSE (MainComponentProbe::catalogLoading (component));
         EXPECT_EQ (MainComponentProbe::catalogError (component), unreadable);
     }
@@ -67,6 +71,6 @@ TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
         EXPECT_GT (pumpWhileLoading (component, 2000), 50);
         EXPECT_TRUE (MainComponentProbe::catalogLoading (component));
         server.setFault ("");
-        pumpWhileLoading (component, 20000);
+        pumpWhileLoading (component, loadBound);
     }
 }
