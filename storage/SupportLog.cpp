@@ -2,6 +2,7 @@
 #include "install/FileHandle.h"
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -101,6 +102,10 @@ namespace
         return true;
     }
 
+    // How long a writer waits for the lock before it gives up its entry: an
+    // outcome is never held up for long by a log that another program holds.
+    constexpr juce::uint32 lockPatienceMs = 3000;
+
     /** Holds a flock on the log's lock file: shared by writers, exclusive for
         the one who replaces the log. Held for as long as it lives. */
     class LogLock final
@@ -109,7 +114,17 @@ namespace
         LogLock (const juce::File& file, int operation)
             : handle (openPrivate (file, O_RDONLY))
         {
-            held = handle.isOpen() && ::flock (handle.get(), operation) == 0;
+            const auto giveUp = juce::Time::getMillisecondCounter() + lockPatienceMs;
+
+            while (handle.isOpen())
+            {
+                held = ::flock (handle.get(), operation | LOCK_NB) == 0;
+
+                if (held || errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() > giveUp)
+                    break;
+
+                juce::Thread::sleep (1);
+            }
         }
 
         bool isHeld() const { return held; }

@@ -2,7 +2,10 @@
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <thread>
@@ -139,6 +142,28 @@ TEST (storage, supportLogThatCannotBeWrittenSaysSo)
     EXPECT_FALSE (SupportLog::forThisUser().append (numbered ("a", 1)));
     SupportLog::record (numbered ("a", 2));
     EXPECT_EQ (SupportLog::forThisUser().lastEntries (5), juce::StringArray());
+}
+
+// Another program that holds the log's lock and never lets go (stopped in a
+// debugger, say) costs an entry, never a hang.
+TEST (storage, supportLogHeldByAnotherProgramGivesUpTheEntry)
+{
+    SandboxHome sandbox;
+    const auto log = SupportLog::forThisUser();
+    ASSERT_TRUE (log.append (numbered ("a", 1)));
+
+    const auto lockFile = log.getFile().getSiblingFile ("support.log.lock");
+    const auto holder = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+
+    EXPECT_FALSE (log.append (numbered ("a", 2)));
+    ::close (holder);
+
+    EXPECT_TRUE (log.append (numbered ("a", 3)));
+    const auto entries = log.lastEntries (5);
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (readNumbered (entries[1]).second, 3);
 }
 
 TEST (storage, supportLogPastItsBoundKeepsOnlyTheNewestWholeEntries)
