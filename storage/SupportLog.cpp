@@ -21,8 +21,20 @@ namespace
             || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
     }
 
+    bool isPlain (const juce::String& text)
+    {
+        for (const auto c : text)
+            if (c == '\\' || needsEscape (c))
+                return false;
+
+        return true;
+    }
+
     juce::String escaped (const juce::String& text)
     {
+        if (isPlain (text))
+            return text;
+
         juce::String result;
         result.preallocateBytes (text.getNumBytesAsUTF8());
 

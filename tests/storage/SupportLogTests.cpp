@@ -198,10 +198,11 @@ TEST (storage, supportLogWritersAtOnceLoseAndTearNothing)
     const SupportLog log (sandbox.home().getChildFile ("logs/support.log"));
     constexpr int writers = 6, entriesEach = 600;
 
+    const auto earlierLine = SupportLog::lineFor (numbered ("earlier", 0), aMoment);
     juce::MemoryOutputStream earlier;
 
-    for (int number = 0; earlier.getDataSize() < static_cast<size_t> (SupportLog::defaultBound - 2048); ++number)
-        earlier << SupportLog::lineFor (numbered ("earlier", number), aMoment) << "\n";
+    while (earlier.getDataSize() < static_cast<size_t> (SupportLog::defaultBound - 2048))
+        earlier << earlierLine << "\n";
 
     ASSERT_TRUE (log.getFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (log.getFile().replaceWithData (earlier.getData(), earlier.getDataSize()));
@@ -219,15 +220,22 @@ TEST (storage, supportLogWritersAtOnceLoseAndTearNothing)
         thread.join();
 
     std::map<juce::String, std::vector<int>> seen;
+    int earlierLeft = 0;
 
     for (const auto& line : juce::StringArray::fromLines (log.getFile().loadFileAsString().trimEnd()))
     {
+        if (line == earlierLine)
+        {
+            ++earlierLeft;
+            continue;
+        }
+
         const auto [writer, number] = readNumbered (line);
         ASSERT_GE (number, 0) << "torn: " << line;
         seen[writer].push_back (number);
     }
 
-    EXPECT_LT (seen["earlier"].size(), 8000u);
+    EXPECT_LT (earlierLeft, 8000);
     EXPECT_LE (log.getFile().getSize(), SupportLog::defaultBound);
 
     for (int writer = 0; writer < writers; ++writer)
