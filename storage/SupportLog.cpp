@@ -80,9 +80,10 @@ namespace
     bool makePrivateFolder (const juce::File& folder)
     {
         folder.getParentDirectory().createDirectory();
-        const auto path = folder.getFullPathName().toRawUTF8();
+        const auto* path = folder.getFullPathName().toRawUTF8();
         ::mkdir (path, 0700);
 
+        // Made by hand or by an earlier version, the folder may have been open to others.
         struct stat info {};
         return ::lstat (path, &info) == 0 && S_ISDIR (info.st_mode) && ::chmod (path, 0700) == 0;
     }
@@ -244,7 +245,7 @@ void SupportLog::dropOlderHalf() const
 
     juce::MemoryBlock contents;
 
-    if (! file.loadFileAsData (contents))
+    if (! file.loadFileAsData (contents) || contents.getSize() <= static_cast<size_t> (bound))
         return;
 
     const auto* bytes = static_cast<const char*> (contents.getData());
