@@ -2,6 +2,7 @@
 #include "install/FileHandle.h"
 #include "platform/Platform.h"
 
+#include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -20,8 +21,20 @@ namespace
             || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
     }
 
+    bool isPlain (const juce::String& text)
+    {
+        for (const auto c : text)
+            if (c == '\\' || needsEscape (c))
+                return false;
+
+        return true;
+    }
+
     juce::String escaped (const juce::String& text)
     {
+        if (isPlain (text))
+            return text;
+
         juce::String result;
         result.preallocateBytes (text.getNumBytesAsUTF8());
 
@@ -67,9 +80,10 @@ namespace
     bool makePrivateFolder (const juce::File& folder)
     {
         folder.getParentDirectory().createDirectory();
-        const auto path = folder.getFullPathName().toRawUTF8();
+        const auto* path = folder.getFullPathName().toRawUTF8();
         ::mkdir (path, 0700);
 
+        // Made by hand or by an earlier version, the folder may have been open to others.
         struct stat info {};
         return ::lstat (path, &info) == 0 && S_ISDIR (info.st_mode) && ::chmod (path, 0700) == 0;
     }
@@ -101,6 +115,10 @@ namespace
         return true;
     }
 
+    // How long a writer waits for the lock before it gives up its entry: an
+    // outcome is never held up for long by a log that another program holds.
+    constexpr juce::uint32 lockPatienceMs = 3000;
+
     /** Holds a flock on the log's lock file: shared by writers, exclusive for
         the one who replaces the log. Held for as long as it lives. */
     class LogLock final
@@ -109,7 +127,17 @@ namespace
         LogLock (const juce::File& file, int operation)
             : handle (openPrivate (file, O_RDONLY))
         {
-            held = handle.isOpen() && ::flock (handle.get(), operation) == 0;
+            const auto giveUp = juce::Time::getMillisecondCounter() + lockPatienceMs;
+
+            while (handle.isOpen())
+            {
+                held = ::flock (handle.get(), operation | LOCK_NB) == 0;
+
+                if (held || errno != EWOULDBLOCK || juce::Time::getMillisecondCounter() > giveUp)
+                    break;
+
+                juce::Thread::sleep (1);
+            }
         }
 
         bool isHeld() const { return held; }
@@ -217,7 +245,7 @@ void SupportLog::dropOlderHalf() const
 
     juce::MemoryBlock contents;
 
-    if (! file.loadFileAsData (contents))
+    if (! file.loadFileAsData (contents) || contents.getSize() <= static_cast<size_t> (bound))
         return;
 
     const auto* bytes = static_cast<const char*> (contents.getData());

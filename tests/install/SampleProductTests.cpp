@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The sample shop of the reference server, installed, updated and removed
 // as the application does it.
@@ -166,6 +169,34 @@ TEST (install, installsUpdatesAndUninstallsAreLoggedAsTheUserSawThem)
     };
 
     EXPECT_EQ (loggedOutcomes (10), expected);
+}
+
+// A log that cannot be written, or whose lock another program keeps, costs
+// its entries and changes no outcome.
+TEST (install, aLogThatCannotBeWrittenChangesNoOutcome)
+{
+    Shop shop;
+    const auto delay = productWithId (shop.products, "tidal-delay");
+
+    const auto installAndUninstall = [&delay]
+    {
+        const auto outcome = install (delay);
+        EXPECT_TRUE (outcome.ok) << outcome.message;
+        EXPECT_EQ (outcome.message, "Installed version " + delay.version + ". Rescan plug-ins in your DAW if it's open.");
+        EXPECT_EQ (ProductActions::uninstall (delay).text, "Uninstalled (moved to the Trash).");
+    };
+
+    const auto inTheFoldersPlace = shop.sandbox.writeFile ("Library/Logs/Quenlor Plugins", "not a folder");
+    installAndUninstall();
+
+    ASSERT_TRUE (inTheFoldersPlace.deleteFile());
+    SupportLog::record ({});
+    const auto holder = ::open ((SupportLog::folder().getFullPathName() + "/support.log.lock").toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+    installAndUninstall();
+    ::close (holder);
+
+    EXPECT_EQ (SupportLog::forThisUser().lastEntries (10).size(), 1);
 }
 
 TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)

@@ -2,7 +2,10 @@
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <thread>
@@ -141,6 +144,28 @@ TEST (storage, supportLogThatCannotBeWrittenSaysSo)
     EXPECT_EQ (SupportLog::forThisUser().lastEntries (5), juce::StringArray());
 }
 
+// Another program that holds the log's lock and never lets go (stopped in a
+// debugger, say) costs an entry, never a hang.
+TEST (storage, supportLogHeldByAnotherProgramGivesUpTheEntry)
+{
+    SandboxHome sandbox;
+    const auto log = SupportLog::forThisUser();
+    ASSERT_TRUE (log.append (numbered ("a", 1)));
+
+    const auto lockFile = log.getFile().getSiblingFile ("support.log.lock");
+    const auto holder = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE (holder, 0);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+
+    EXPECT_FALSE (log.append (numbered ("a", 2)));
+    ::close (holder);
+
+    EXPECT_TRUE (log.append (numbered ("a", 3)));
+    const auto entries = log.lastEntries (5);
+    ASSERT_EQ (entries.size(), 2);
+    EXPECT_EQ (readNumbered (entries[1]).second, 3);
+}
+
 TEST (storage, supportLogPastItsBoundKeepsOnlyTheNewestWholeEntries)
 {
     SandboxHome sandbox;
@@ -173,10 +198,11 @@ TEST (storage, supportLogWritersAtOnceLoseAndTearNothing)
     const SupportLog log (sandbox.home().getChildFile ("logs/support.log"));
     constexpr int writers = 6, entriesEach = 600;
 
+    const auto earlierLine = SupportLog::lineFor (numbered ("earlier", 0), aMoment);
     juce::MemoryOutputStream earlier;
 
-    for (int number = 0; earlier.getDataSize() < static_cast<size_t> (SupportLog::defaultBound - 2048); ++number)
-        earlier << SupportLog::lineFor (numbered ("earlier", number), aMoment) << "\n";
+    while (earlier.getDataSize() < static_cast<size_t> (SupportLog::defaultBound - 2048))
+        earlier << earlierLine << "\n";
 
     ASSERT_TRUE (log.getFile().getParentDirectory().createDirectory());
     ASSERT_TRUE (log.getFile().replaceWithData (earlier.getData(), earlier.getDataSize()));
@@ -194,15 +220,22 @@ TEST (storage, supportLogWritersAtOnceLoseAndTearNothing)
         thread.join();
 
     std::map<juce::String, std::vector<int>> seen;
+    int earlierLeft = 0;
 
     for (const auto& line : juce::StringArray::fromLines (log.getFile().loadFileAsString().trimEnd()))
     {
+        if (line == earlierLine)
+        {
+            ++earlierLeft;
+            continue;
+        }
+
         const auto [writer, number] = readNumbered (line);
         ASSERT_GE (number, 0) << "torn: " << line;
         seen[writer].push_back (number);
     }
 
-    EXPECT_LT (seen["earlier"].size(), 8000u);
+    EXPECT_LT (earlierLeft, 8000);
     EXPECT_LE (log.getFile().getSize(), SupportLog::defaultBound);
 
     for (int writer = 0; writer < writers; ++writer)
