@@ -21,21 +21,20 @@ if(QUENLOR_BUILD_TESTS)
     find_package(GTest REQUIRED)
 endif()
 
-# JUCE's modules are compiled once into this library, which every target of
-# the project shares.
-add_library(quenlor_juce STATIC)
-target_link_libraries(quenlor_juce
+# JUCE's modules are compiled once, into two libraries that every target of
+# the project shares: the modules that run without a window, and the GUI
+# modules above them. The command-line program links only the first.
+add_library(quenlor_juce_core STATIC)
+target_link_libraries(quenlor_juce_core
     PRIVATE
         juce::juce_core
         juce::juce_events
         juce::juce_data_structures
-        juce::juce_graphics
-        juce::juce_gui_basics
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
-target_compile_definitions(quenlor_juce PUBLIC
+target_compile_definitions(quenlor_juce_core PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_WEB_BROWSER=0
@@ -48,14 +47,28 @@ target_compile_definitions(quenlor_juce PUBLIC
 
 # Users of the library see the modules' headers and settings, but do not
 # compile the modules again.
-target_include_directories(quenlor_juce INTERFACE
-    $<TARGET_PROPERTY:quenlor_juce,INCLUDE_DIRECTORIES>)
-target_compile_definitions(quenlor_juce INTERFACE
-    $<TARGET_PROPERTY:quenlor_juce,COMPILE_DEFINITIONS>)
-target_link_libraries(quenlor_juce PUBLIC Threads::Threads)
+target_include_directories(quenlor_juce_core INTERFACE
+    $<TARGET_PROPERTY:quenlor_juce_core,INCLUDE_DIRECTORIES>)
+target_compile_definitions(quenlor_juce_core INTERFACE
+    $<TARGET_PROPERTY:quenlor_juce_core,COMPILE_DEFINITIONS>)
+target_link_libraries(quenlor_juce_core PUBLIC Threads::Threads)
+
+# The GUI modules take only their own sources: linking their JUCE targets
+# would compile the modules below them a second time.
+add_library(quenlor_juce STATIC)
+foreach(module juce_graphics juce_gui_basics)
+    target_sources(quenlor_juce PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_SOURCES>)
+    target_compile_definitions(quenlor_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
+    get_target_property(module_libraries juce::${module} INTERFACE_LINK_LIBRARIES)
+    list(FILTER module_libraries EXCLUDE REGEX "^(juce::)?juce_[a-z_]+$")
+    target_link_libraries(quenlor_juce PUBLIC ${module_libraries})
+endforeach()
+target_link_libraries(quenlor_juce PUBLIC quenlor_juce_core)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     find_package(PkgConfig REQUIRED)
-    pkg_check_modules(QUENLOR_LINUX_DEPS REQUIRED IMPORTED_TARGET libcurl freetype2 fontconfig libpng libjpeg zlib)
-    target_link_libraries(quenlor_juce PUBLIC PkgConfig::QUENLOR_LINUX_DEPS ${CMAKE_DL_LIBS})
+    pkg_check_modules(QUENLOR_LINUX_CORE_DEPS REQUIRED IMPORTED_TARGET libcurl)
+    pkg_check_modules(QUENLOR_LINUX_GUI_DEPS REQUIRED IMPORTED_TARGET freetype2 fontconfig libpng libjpeg zlib)
+    target_link_libraries(quenlor_juce_core PUBLIC PkgConfig::QUENLOR_LINUX_CORE_DEPS ${CMAKE_DL_LIBS})
+    target_link_libraries(quenlor_juce PUBLIC PkgConfig::QUENLOR_LINUX_GUI_DEPS)
 endif()

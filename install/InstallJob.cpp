@@ -13,6 +13,7 @@
 #include "install/Subprocess.h"
 #include "install/TimeLeftEstimate.h"
 #include "platform/Platform.h"
+#include "storage/SupportLog.h"
 
 #include <juce_events/juce_events.h>
 
@@ -98,8 +99,14 @@ bool InstallJob::moveFile (const juce::File& from, const juce::File& to)
     return from.moveFileTo (to);
 }
 
+juce::File InstallJob::workFolderFor (const juce::String& productId)
+{
+    return Platform::temporaryFolder().getChildFile ("install-" + productId);
+}
+
 void InstallJob::run()
 {
+    startedAt = juce::Time::getMillisecondCounterHiRes();
     const auto result = downloadAndPlace();
 
     if (result.failed())
@@ -159,7 +166,7 @@ juce::Result InstallJob::downloadAndPlace()
 // go back keeps the folder, and the user is told where it is.
 juce::Result InstallJob::prepareWorkFolder()
 {
-    const auto folder = Platform::temporaryFolder().getChildFile ("install-" + product.id);
+    const auto folder = workFolderFor (product.id);
     workFolderLock = std::make_unique<WorkFolderLock> (folder, true);
 
     if (! workFolderLock->isHeld())
@@ -226,6 +233,7 @@ juce::Result InstallJob::download()
 
     packageDownload.onProgress = [&] (juce::int64 received, juce::int64 total)
     {
+        bytesDownloaded = received;
         const auto now = juce::Time::getMillisecondCounter();
 
         if (now - lastReport < reportIntervalMs)
@@ -258,6 +266,7 @@ juce::Result InstallJob::download()
     if (result.failed())
         return result;
 
+    bytesDownloaded = package().getSize();
     report ("Checking the download...", -1.0);
     return juce::Result::ok();
 }
@@ -469,8 +478,23 @@ void InstallJob::finish (bool ok, const juce::String& message)
         WorkFolderLock::remove (workFolder);
 
     workFolderLock.reset();
+    logOutcome (ok, message);
 
     juce::MessageManager::callAsync ([callback = onFinish, ok, message] { callback (ok, message); });
+}
+
+void InstallJob::logOutcome (bool ok, const juce::String& message) const
+{
+    SupportLog::Entry entry;
+    entry.action = product.installedVersion.isEmpty() ? "install" : "update";
+    entry.productId = product.id;
+    entry.fromVersion = product.installedVersion;
+    entry.toVersion = product.version;
+    entry.bytes = bytesDownloaded;
+    entry.seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
+    entry.ok = ok;
+    entry.message = message;
+    SupportLog::record (entry);
 }
 
 juce::File InstallJob::package() const

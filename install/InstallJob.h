@@ -57,6 +57,9 @@ public:
 
     static bool moveFile (const juce::File& from, const juce::File& to);
 
+    /** The folder a job for the product works in, locked while it runs. */
+    static juce::File workFolderFor (const juce::String& productId);
+
 private:
     struct Part
     {
@@ -79,6 +82,7 @@ private:
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
+    void logOutcome (bool ok, const juce::String& message) const;
     bool putBack (const std::vector<Placed>& placed);
 
     juce::File package() const;
@@ -93,6 +97,8 @@ private:
     std::unique_ptr<WorkFolderLock> workFolderLock;
     const Mover move;
     std::atomic<bool> placing { false };
+    double startedAt = 0.0;
+    juce::int64 bytesDownloaded = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallJob)
 };

@@ -2,10 +2,11 @@
 #include "install/Locations.h"
 #include "install/PlainName.h"
 #include "platform/Platform.h"
+#include "storage/SupportLog.h"
 
-namespace ProductActions
+namespace
 {
-Note uninstall (const Product& product)
+Note moveBundlesToTrash (const Product& product)
 {
     if (! hasPlainNames (product))
         return { false, unsafeNamesMessage (product) };
@@ -32,6 +33,29 @@ Note uninstall (const Product& product)
         return { false, failures.joinIntoString (" ") };
 
     return { true, "Uninstalled (moved to the Trash)." };
+}
+}
+
+namespace ProductActions
+{
+const char* const uninstallNotListed = "Nothing was uninstalled: the product is no longer in the list.";
+const char* const uninstallWhileBusy = "Nothing was uninstalled: the product was being installed.";
+
+Note uninstall (const Product& product)
+{
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    const auto note = moveBundlesToTrash (product);
+
+    SupportLog::Entry entry;
+    entry.action = "uninstall";
+    entry.productId = product.id;
+    entry.fromVersion = product.installedVersion;
+    entry.seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
+    entry.ok = note.ok;
+    entry.message = note.text;
+    SupportLog::record (entry);
+
+    return note;
 }
 
 std::optional<Note> openApp (const Product& product)

@@ -12,6 +12,10 @@ namespace ProductActions
         current one, to the Trash, and says how that went. */
     Note uninstall (const Product& product);
 
+    /** Why an uninstall that was asked for did not run. */
+    extern const char* const uninstallNotListed;
+    extern const char* const uninstallWhileBusy;
+
     /** Opens the product's standalone app, or its app under an earlier name.
         Returns a note only when that did not work. */
     std::optional<Note> openApp (const Product& product);

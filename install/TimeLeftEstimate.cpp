@@ -46,10 +46,20 @@ void TimeLeftEstimate::add (double seconds, juce::int64 received)
     lastReceived = received;
 }
 
-std::optional<double> TimeLeftEstimate::secondsLeft (juce::int64 total) const
+std::optional<double> TimeLeftEstimate::bytesPerSecondNow() const
 {
     if (! bytesPerSecond.has_value() || *bytesPerSecond <= 0.0)
         return std::nullopt;
 
-    return static_cast<double> (juce::jmax (total - lastReceived, juce::int64 (0))) / *bytesPerSecond;
+    return bytesPerSecond;
+}
+
+std::optional<double> TimeLeftEstimate::secondsLeft (juce::int64 total) const
+{
+    const auto speed = bytesPerSecondNow();
+
+    if (! speed.has_value())
+        return std::nullopt;
+
+    return static_cast<double> (juce::jmax (total - lastReceived, juce::int64 (0))) / *speed;
 }

@@ -18,6 +18,9 @@ public:
         after the first bytes came, nor while none arrive. */
     std::optional<double> secondsLeft (juce::int64 total) const;
 
+    /** The smoothed speed in bytes per second, under the same conditions. */
+    std::optional<double> bytesPerSecondNow() const;
+
 private:
     std::optional<double> firstSeconds;
     double lastSeconds = 0.0;

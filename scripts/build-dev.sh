@@ -35,4 +35,4 @@ cmake -S . -B "$build" -G Ninja -DQUENLOR_BUILD_TESTS=OFF "$@" \
     -DQUENLOR_SERVER_URL="http://127.0.0.1:$port" \
     -DQUENLOR_LOGIN_PREFIX="http://127.0.0.1:$port/store/login" \
     -DQUENLOR_CATALOG_PUBLIC_KEY="$(cat "$data/catalog.pub")" > "$build.configure.log" 2>&1 || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target QuenlorPluginsApp
+cmake --build "$build" -j"$(nproc)" --target QuenlorPluginsApp quenlor-plugins

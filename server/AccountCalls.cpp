@@ -1,5 +1,6 @@
 #include "server/AccountCalls.h"
 #include "server/ServerCall.h"
+#include "storage/SupportLog.h"
 
 AccountOutcome fetchAccount (const juce::String& session)
 {
@@ -21,5 +22,12 @@ void endSession (const juce::String& session)
         return;
 
     juce::var reply;
-    callServer ("/v1/logout", object ({ { "session", session } }), reply, nullptr);
+    const auto ended = callServer ("/v1/logout", object ({ { "session", session } }), reply, nullptr);
+
+    // The user is logged out here whatever the server said; its answer is kept for support.
+    SupportLog::Entry entry;
+    entry.action = "logout";
+    entry.ok = true;
+    entry.message = ended.wasOk() ? "Logged out." : "Logged out on this computer; the server could not be told: " + ended.getErrorMessage();
+    SupportLog::record (entry);
 }

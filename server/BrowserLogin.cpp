@@ -1,6 +1,7 @@
 #include "server/BrowserLogin.h"
 #include "server/ServerCall.h"
 #include "server/ServerSettings.h"
+#include "storage/SupportLog.h"
 
 #include <thread>
 
@@ -10,11 +11,30 @@ namespace
     {
         return code.length() == 6 && code.containsOnly ("0123456789");
     }
+
+    void logOutcome (const juce::Result& result, double startedAt)
+    {
+        SupportLog::Entry entry;
+        entry.action = "login";
+        entry.seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;
+        entry.ok = result.wasOk();
+        entry.message = result.wasOk() ? "Logged in." : result.getErrorMessage();
+        SupportLog::record (entry);
+    }
 }
 
-void runBrowserLogin (std::shared_ptr<std::atomic<bool>> cancel, const BrowserLoginSteps& steps,
+void runBrowserLogin (std::shared_ptr<std::atomic<bool>> cancel, const BrowserLoginSteps& givenSteps,
                       std::chrono::milliseconds pollInterval, int maxPolls)
 {
+    // Every ending reaches the log; the session never does.
+    const auto startedAt = juce::Time::getMillisecondCounterHiRes();
+    auto steps = givenSteps;
+    steps.finished = [&givenSteps, startedAt] (const juce::Result& result, const juce::String& session)
+    {
+        logOutcome (result, startedAt);
+        givenSteps.finished (result, session);
+    };
+
     juce::var reply;
     const auto started = callServer ("/v1/login/start", object ({}), reply, nullptr);
 
@@ -40,7 +60,7 @@ void runBrowserLogin (std::shared_ptr<std::atomic<bool>> cancel, const BrowserLo
         std::this_thread::sleep_for (pollInterval);
 
         if (cancel->load())
-            return;
+            return logOutcome (juce::Result::fail ("Login cancelled."), startedAt);
 
         juce::var pollReply;
         const auto polled = callServer ("/v1/login/poll", object ({ { "loginId", loginId } }), pollReply, nullptr);

@@ -19,8 +19,6 @@ namespace
 
     const char* const loginInvitation =
         "Log in with your Quenlor store account to see your beta products and keep your plug-ins up to date.";
-    const char* const uninstallNotListed = "Nothing was uninstalled: the product is no longer in the list.";
-    const char* const uninstallWhileBusy = "Nothing was uninstalled: the product was being installed.";
 }
 
 MainComponent::MainComponent()
@@ -199,9 +197,9 @@ void MainComponent::uninstallConfirmed (const juce::String& productId)
     const auto* row = productList.rowFor (productId);
 
     if (row == nullptr)
-        controller.noteArrived (productId, { false, uninstallNotListed });
+        controller.noteArrived (productId, { false, ProductActions::uninstallNotListed });
     else if (row->isBusy())
-        controller.noteArrived (productId, { false, uninstallWhileBusy });
+        controller.noteArrived (productId, { false, ProductActions::uninstallWhileBusy });
     else
         controller.noteArrived (productId, ProductActions::uninstall (row->getProduct()));
 }

@@ -1,6 +1,7 @@
 #include "ui/ProductRow.h"
-#include "common/VersionCompare.h"
 #include "install/ProductActions.h"
+#include "install/ProductState.h"
+#include "install/StandaloneAppChoice.h"
 #include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
@@ -141,12 +142,12 @@ void ProductRow::setAppChoice (bool install)
 
 bool ProductRow::isInstalled() const
 {
-    return product.installedVersion.isNotEmpty();
+    return ::isInstalled (product);
 }
 
 bool ProductRow::updateAvailable() const
 {
-    return compareVersions (product.installedVersion, product.version) < 0;
+    return hasUpdate (product);
 }
 
 bool ProductRow::showsLowerText() const
@@ -192,12 +193,8 @@ void ProductRow::startInstall()
     if (busy)
         return;
 
-    using App = InstallJob::StandaloneApp;
-    const auto wantsApp = isInstalled() ? product.installedFormats.contains ("App")
-                                        : appToggle.getToggleState();
-    const auto app = ! wantsApp ? App::leaveOut
-                   : isInstalled() || appChosenByUser ? App::place
-                                                      : App::placeIfInPackage;
+    const auto app = standaloneAppFor (product, appChosenByUser ? std::optional<bool> (appToggle.getToggleState())
+                                                                : std::nullopt);
     setBusy (true, "Starting...");
 
     juce::Component::SafePointer<ProductRow> row (this);
@@ -334,13 +331,7 @@ juce::String ProductRow::versionLine() const
 
 juce::String ProductRow::stateText() const
 {
-    if (! isInstalled())
-        return "Not installed";
-
-    if (updateAvailable())
-        return "Update available: " + product.version;
-
-    return "Up to date";
+    return ::stateText (product);
 }
 
 void ProductRow::describeForScreenReaders()

@@ -17,6 +17,9 @@ work_root="$HOME/.cache/Quenlor Plugins"
 work="$work_root/install-glass-organ"
 trash="$HOME/.local/share/Trash"
 package_size=$(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip")
+# The download grows in the download cache beside the work folders; only the
+# whole, checked package moves into the work folder.
+partial="$work_root/downloads/$(sha256sum "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip" | cut -d' ' -f1).part"
 
 # The moments. Those of the download are watched for by polling (the server
 # sends slowly meanwhile); the others are exact: kill-at.c kills the
@@ -57,22 +60,18 @@ cc -shared -fPIC -O1 -o "$shim" "$(dirname "$0")/kill-at.c" -ldl || fail "couldn
 cat > "$sandbox/kill-when.py" <<'EOF'
 import os, signal, sys, time
 
-pid, moment, work, size = int(sys.argv[1]), sys.argv[2], sys.argv[3], int(sys.argv[4])
-package = os.path.join(work, "package.zip")
+pid, moment, work, partial, size = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
 
 def grown(fraction):
     try:
-        return os.path.getsize(package) >= fraction * size
+        return os.path.getsize(partial) >= fraction * size
     except OSError:
         return False
 
-def exists(*parts):
-    return os.path.lexists(os.path.join(*parts))
-
 conditions = {
-    "package": lambda: exists(package),
+    "package": lambda: grown(0) and os.path.isdir(work),
     "50%": lambda: grown(0.5),
-    "downloaded": lambda: grown(1.0),
+    "downloaded": lambda: os.path.exists(os.path.join(work, "package.zip")),
 }
 
 condition = conditions[moment]
@@ -243,7 +242,7 @@ kill_during_install() {  # mode moment
     else
         server_post /test/fault '{"fault": "slow-download"}' > /dev/null
         start_app_with_list
-        python3 "$sandbox/kill-when.py" "$app_pid" "$moment" "$work" "$package_size" > "$sandbox/outcome" &
+        python3 "$sandbox/kill-when.py" "$app_pid" "$moment" "$work" "$partial" "$package_size" > "$sandbox/outcome" &
         watcher=$!
         start_install "$mode/$moment"
         wait "$watcher"

@@ -64,4 +64,11 @@ expect_bundle "$au_folder/Tidal Delay.component" 1.4.2
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ -e "$app_folder/Tidal Delay.app" ] && fail "the standalone app was installed although the tick box was cleared"
 
+# Both outcomes are in the support log, one line each, as the rows showed them.
+support_log="$HOME/Library/Logs/Quenlor Plugins/support.log"
+grep -q "  install  glass-organ  none -> 2.1.0  [0-9]* bytes  [0-9.]* s  ok  Installed version 2.1.0. Rescan plug-ins in your DAW if it's open.$" "$support_log" \
+    || fail "the support log lacks the install of Glass Organ: $(cat "$support_log" 2>&1)"
+grep -q "  install  tidal-delay  none -> 1.4.2  [0-9]* bytes  [0-9.]* s  ok  Installed version 1.4.2." "$support_log" \
+    || fail "the support log lacks the install of Tidal Delay: $(cat "$support_log" 2>&1)"
+
 echo "PASS ($test_name)"

@@ -157,3 +157,9 @@ last_catalog=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-catalog-re
 click_and_park $((account_button[0] + 42)) 38
 wait_until 10 test ! -e "$session_file" || fail "the session file is still there after the logout"
 wait_until 10 shows_logged_out logged-out || fail "the header still shows the account after the logout"
+
+# The support log has the login and the logout, and nothing of the session.
+support_log="$HOME/Library/Logs/Quenlor Plugins/support.log"
+wait_until 10 grep -q "  logout  ok  Logged out.$" "$support_log" || fail "the support log lacks the logout: $(cat "$support_log" 2>&1)"
+grep -q "  login  [0-9.]* s  ok  Logged in.$" "$support_log" || fail "the support log lacks the login: $(cat "$support_log" 2>&1)"
+if grep -qF "$session" "$support_log"; then fail "the support log holds the session token"; fi

@@ -48,10 +48,12 @@ TEST (downloadStatus, theEstimateWaitsASecondThenFollowsTheSpeedSmoothly)
     estimate.add (10.0, 50'000'000);
     estimate.add (10.5, 50'500'000);
     EXPECT_FALSE (estimate.secondsLeft (total).has_value());
+    EXPECT_FALSE (estimate.bytesPerSecondNow().has_value());
 
     estimate.add (11.0, 51'000'000);
     ASSERT_TRUE (estimate.secondsLeft (total).has_value());
     EXPECT_NEAR (*estimate.secondsLeft (total), 49.0, 0.01);
+    EXPECT_NEAR (estimate.bytesPerSecondNow().value_or (0.0), 1'000'000.0, 1.0);
 
     // A pause of the line for half a second moves the estimate a little, not
     // to the figure of that moment alone.

@@ -6,6 +6,7 @@
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
 #include "platform/Platform.h"
+#include "storage/SupportLog.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -575,6 +576,9 @@ TEST (install, namesThatAreNotPlainFileNamesAreNeverUsed)
             Bench setup;
             setup.offer (setup.makePackage ("1.0"), "1.0");
             setup.product.*field = name;
+
+            // Every outcome is logged: the log is there beforehand, so that only what else the job made counts.
+            SupportLog::forThisUser().append ({});
             const auto before = juce::RangedDirectoryIterator (setup.sandbox.home(), true, "*", juce::File::findFilesAndDirectories);
             const auto countBefore = std::distance (before, juce::RangedDirectoryIterator());
 

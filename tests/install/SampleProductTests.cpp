@@ -2,7 +2,9 @@
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InstallJob.h"
+#include "install/InstalledState.h"
 #include "install/Locations.h"
+#include "support/LoggedOutcomes.h"
 #include "support/MessagePump.h"
 #include "install/ProductActions.h"
 #include "platform/Platform.h"
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The sample shop of the reference server, installed, updated and removed
 // as the application does it.
@@ -126,6 +131,72 @@ TEST (install, everySampleProductInstallsUpdatesAndUninstalls)
     }
 
     EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-glass-organ").exists());
+}
+
+// The rows hand the job a product with its installed state filled in, which
+// tells an update from a first install.
+TEST (install, installsUpdatesAndUninstallsAreLoggedAsTheUserSawThem)
+{
+    Shop shop;
+    auto organ = productWithId (shop.products, "glass-organ");
+    auto before = organ;
+    before.version = "2.0.0";
+    before.downloadUrl = organ.downloadUrl.replace ("GlassOrgan-2.1.0.zip", "GlassOrgan-2.0.0.zip");
+    before.sha256 = sha256Of (shop.server.packageFile ("GlassOrgan-2.0.0.zip"));
+    before.size = shop.server.packageFile ("GlassOrgan-2.0.0.zip").getSize();
+    ASSERT_TRUE (install (before).ok);
+
+    detectInstalledCopy (organ);
+    ASSERT_TRUE (install (organ).ok);
+
+    ASSERT_TRUE (shop.server.setFault ("tampered-download"));
+    const auto delay = productWithId (shop.products, "tidal-delay");
+    EXPECT_FALSE (install (delay).ok);
+    ASSERT_TRUE (shop.server.setFault (""));
+
+    detectInstalledCopy (organ);
+    ProductActions::uninstall (organ);
+    ProductActions::uninstall (delay);
+
+    const auto rescan = ". Rescan plug-ins in your DAW if it's open.";
+    const juce::StringArray expected {
+        "install  glass-organ  none -> 2.0.0  " + juce::String (before.size) + " bytes  ok  Installed version 2.0.0" + rescan,
+        "update  glass-organ  2.0.0 -> 2.1.0  " + juce::String (organ.size) + " bytes  ok  Installed version 2.1.0" + rescan,
+        "install  tidal-delay  none -> " + delay.version + "  " + juce::String (delay.size) + " bytes  failed  "
+            "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.",
+        "uninstall  glass-organ  2.1.0 -> none  ok  Uninstalled (moved to the Trash).",
+        "uninstall  tidal-delay  ok  Uninstalled (moved to the Trash).",
+    };
+
+    EXPECT_EQ (loggedOutcomes (10), expected);
+}
+
+// A log that cannot be written, or whose lock another program keeps, costs
+// its entries and changes no outcome.
+TEST (install, aLogThatCannotBeWrittenChangesNoOutcome)
+{
+    Shop shop;
+    const auto delay = productWithId (shop.products, "tidal-delay");
+
+    const auto installAndUninstall = [&delay]
+    {
+        const auto outcome = install (delay);
+        EXPECT_TRUE (outcome.ok) << outcome.message;
+        EXPECT_EQ (outcome.message, "Installed version " + delay.version + ". Rescan plug-ins in your DAW if it's open.");
+        EXPECT_EQ (ProductActions::uninstall (delay).text, "Uninstalled (moved to the Trash).");
+    };
+
+    const auto inTheFoldersPlace = shop.sandbox.writeFile ("Library/Logs/Quenlor Plugins", "not a folder");
+    installAndUninstall();
+
+    ASSERT_TRUE (inTheFoldersPlace.deleteFile());
+    SupportLog::record ({});
+    const auto holder = ::open ((SupportLog::folder().getFullPathName() + "/support.log.lock").toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ (::flock (holder, LOCK_EX), 0);
+    installAndUninstall();
+    ::close (holder);
+
+    EXPECT_EQ (SupportLog::forThisUser().lastEntries (10).size(), 1);
 }
 
 TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)

@@ -1,7 +1,15 @@
+#include "catalog/CatalogFetch.h"
+#include "install/InstallJob.h"
+#include "install/InstalledState.h"
+#include "install/ProductActions.h"
+#include "server/AccountCalls.h"
 #include "server/BrowserLogin.h"
 #include "server/ServerCall.h"
 #include "server/ServerSettings.h"
+#include "support/LoggedOutcomes.h"
+#include "support/MessagePump.h"
 #include "support/ReferenceServerTest.h"
+#include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -44,17 +52,19 @@ namespace
             runBrowserLogin (cancel, steps, 5ms, maxPolls);
             return outcome;
         }
+
+        static void completeLatestLogin()
+        {
+            const auto latest = reference->get ("/test/last-login");
+            reference->post ("/test/complete-login", juce::JSON::parse ("{\"loginId\": \"" + latest["loginId"].toString()
+                                                                        + "\", \"email\": \"demo@quenlor.test\"}"));
+        }
     };
 }
 
 TEST_F (login, completedLoginHandsOverTheSession)
 {
-    const auto outcome = run ([] (const juce::String&)
-    {
-        const auto latest = reference->get ("/test/last-login");
-        reference->post ("/test/complete-login", juce::JSON::parse ("{\"loginId\": \"" + latest["loginId"].toString()
-                                                                    + "\", \"email\": \"demo@quenlor.test\"}"));
-    });
+    const auto outcome = run ([] (const juce::String&) { completeLatestLogin(); });
 
     ASSERT_TRUE (outcome.finished);
     EXPECT_EQ (outcome.failure, "");
@@ -139,4 +149,53 @@ TEST_F (login, cancelledLoginStopsWithoutAWord)
     juce::var reply;
     ASSERT_TRUE (callServer ("/v1/account", object ({ { "session", next.session } }), reply, nullptr).wasOk());
     EXPECT_EQ (reply["email"].toString(), "demo@quenlor.test") << "the new login's own session";
+}
+
+// A whole visit: a login given up, one completed in the browser, an install
+// from the catalog that only a session sees, an uninstall and a logout.
+TEST_F (login, theSupportLogHoldsEveryOutcomeButNoSecret)
+{
+    SandboxHome sandbox;
+    auto cancel = std::make_shared<std::atomic<bool>> (false);
+    run ([&] (const juce::String&) { cancel->store (true); }, 300, cancel);
+
+    juce::String loginId;
+    const auto outcome = run ([&] (const juce::String&)
+    {
+        loginId = reference->get ("/test/last-login")["loginId"].toString();
+        completeLatestLogin();
+    });
+    ASSERT_TRUE (outcome.session.isNotEmpty());
+
+    Product reverb;
+
+    for (const auto& product : fetchCatalog ("beta", outcome.session).products)
+        if (product.name == "Lumen Reverb")
+            reverb = product;
+
+    ASSERT_TRUE (reverb.id.isNotEmpty());
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    InstallJob job (reverb, true, [] (const juce::String&, double) {}, [finished] (bool, const juce::String&) { *finished = true; });
+    job.startThread();
+    pumpMessagesUntil ([finished] { return finished->load(); });
+
+    detectInstalledCopy (reverb);
+    ProductActions::uninstall (reverb);
+    endSession (outcome.session);
+
+    const juce::StringArray expected {
+        "login  failed  Login cancelled.",
+        "login  ok  Logged in.",
+        "install  " + reverb.id + "  none -> " + reverb.version + "  " + juce::String (reverb.size) + " bytes  ok  "
+            "Installed version " + reverb.version + ". Rescan plug-ins in your DAW if it's open.",
+        "uninstall  " + reverb.id + "  " + reverb.version + " -> none  ok  Uninstalled (moved to the Trash).",
+        "logout  ok  Logged out.",
+    };
+    EXPECT_EQ (loggedOutcomes (10), expected);
+
+    const auto everything = SupportLog::forThisUser().getFile().loadFileAsString();
+    ASSERT_TRUE (loginId.isNotEmpty());
+
+    for (const auto& secret : { outcome.session, loginId, reference->demoPassword() })
+        EXPECT_FALSE (everything.contains (secret)) << secret;
 }

@@ -1,0 +1,100 @@
+#include "cli/AccountCommands.h"
+#include "cli/CatalogLoad.h"
+#include "cli/ExitCode.h"
+#include "cli/MessageLoop.h"
+#include "platform/Platform.h"
+
+namespace
+{
+    using Tone = ManagerController::Tone;
+
+    /** Waits for the account load that the controller has started, and
+        prints its e-mail address as asked, or the failure on the error stream. */
+    int showAccount (ManagerController& controller, Console& console,
+                     const std::function<juce::String (const juce::String&)>& line)
+    {
+        MessageLoop::runUntil ([&controller] { return controller.getAccountTone() != Tone::working; });
+
+        if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
+        {
+            console.err << controller.getAccountStatus() << std::endl;
+            return someFailed;
+        }
+
+        console.out << line (controller.getAccount()->email) << std::endl;
+        return allDone;
+    }
+
+    void showCode (const juce::String& address, const juce::String& code, const Request& request, Console& console)
+    {
+        console.out << "Your login code: " << code << "\n"
+                    << "Log in with your store account at " << address << "; the page then asks for this code." << std::endl;
+
+        if (! request.noBrowser && ! Platform::openInBrowser (address))
+            console.err << "Couldn't open your browser: please open the address yourself." << std::endl;
+
+        console.out << "Waiting for the login in the browser..." << std::endl;
+    }
+}
+
+int runLogin (const Request& request, Console& console)
+{
+    const auto controller = makeController (request);
+
+    if (controller->isLoggedIn())
+    {
+        console.err << "You're logged in already: `quenlor-plugins logout` first to log in to another account." << std::endl;
+        return someFailed;
+    }
+
+    auto loggedIn = false;
+    controller->onLoggedIn = [&loggedIn] { loggedIn = true; };
+    controller->onLoginCode = [&request, &console] (const juce::String& address, const juce::String& code, int)
+    {
+        showCode (address, code, request, console);
+    };
+
+    controller->startLogin();
+
+    // A second startLogin is the window's "Cancel login".
+    MessageLoop::runUntil ([&] { return loggedIn || ! controller->isLoginRunning(); },
+                           [&controller] { controller->startLogin(); });
+
+    if (! loggedIn)
+    {
+        console.err << controller->getAccountStatus() << std::endl;
+        return someFailed;
+    }
+
+    return showAccount (*controller, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
+}
+
+int runLogout (const Request& request, Console& console)
+{
+    const auto controller = makeController (request);
+
+    if (! controller->isLoggedIn())
+    {
+        console.out << "You're not logged in." << std::endl;
+        return allDone;
+    }
+
+    controller->startLogout();
+    MessageLoop::runUntil ([&controller] { return ! controller->isLoggedIn(); });
+    console.out << "Logged out." << std::endl;
+    return allDone;
+}
+
+int runWhoAmI (const Request& request, Console& console)
+{
+    const auto controller = makeController (request);
+
+    if (! controller->isLoggedIn())
+    {
+        console.err << "You're not logged in." << std::endl;
+        return someFailed;
+    }
+
+    controller->loadAccount();
+    return showAccount (*controller, console, [] (const juce::String& email) { return email; });
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "catalog/CatalogResult.h"
+#include "cli/Console.h"
+#include "cli/Request.h"
+#include "controller/ManagerController.h"
+
+#include <memory>
+#include <optional>
+
+/** The manager's controller as a command uses it: the stored session, and the
+    asked channel or else the one the user chose last. */
+std::unique_ptr<ManagerController> makeController (const Request& request);
+
+/** Loads the controller's catalog, with its checks, as the window does, and
+    fills in each product's installed copy. When that fails (or Ctrl-C
+    stops it), the catalog's message goes to the error stream and nothing is
+    returned. */
+std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, Console& console);

@@ -1,0 +1,10 @@
+#pragma once
+
+/** How the program ends, as scripts see it. */
+enum ExitCode
+{
+    allDone = 0,
+    someFailed = 1,
+    usageError = 2,
+    catalogFailed = 3
+};

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "cli/Console.h"
+#include "cli/Request.h"
+
+/** `list`: the verified catalog with each product's state, as text or JSON. */
+int runList (const Request& request, Console& console);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "catalog/Product.h"
+#include "cli/Console.h"
+
+#include <optional>
+
+/** The catalog's products with the given ids, in the order given. An id the
+    catalog does not have is a usage error: it is named on the error stream,
+    and nothing is returned. */
+std::optional<juce::Array<Product>> productsWithIds (const juce::Array<Product>& catalog, const juce::StringArray& ids,
+                                                     Console& console);

@@ -1,0 +1,43 @@
+#include "cli/ProductJson.h"
+#include "cli/JsonText.h"
+#include "cli/StateWords.h"
+
+namespace
+{
+    juce::String formatsJson (const juce::StringArray& formats)
+    {
+        juce::StringArray quoted;
+
+        for (const auto& format : formats)
+            quoted.add (jsonQuoted (format));
+
+        return "[" + quoted.joinIntoString (", ") + "]";
+    }
+
+    juce::String productJson (const Product& product)
+    {
+        const auto installed = isInstalled (product) ? jsonQuoted (product.installedVersion) : juce::String ("null");
+
+        return juce::String ("    {\n")
+             + "      \"id\": " + jsonQuoted (product.id) + ",\n"
+             + "      \"name\": " + jsonQuoted (product.name) + ",\n"
+             + "      \"version\": " + jsonQuoted (product.version) + ",\n"
+             + "      \"installedVersion\": " + installed + ",\n"
+             + "      \"formats\": " + formatsJson (product.installedFormats) + ",\n"
+             + "      \"state\": " + jsonQuoted (stateWords (stateOf (product))) + "\n"
+             + "    }";
+    }
+}
+
+juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products)
+{
+    juce::StringArray entries;
+
+    for (const auto& product : products)
+        entries.add (productJson (product));
+
+    const auto list = entries.isEmpty() ? juce::String ("[]")
+                                        : "[\n" + entries.joinIntoString (",\n") + "\n  ]";
+
+    return "{\n  \"channel\": " + jsonQuoted (channel) + ",\n  \"products\": " + list + "\n}\n";
+}

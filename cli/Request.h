@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** One command of the program with its arguments, as read from the command line. */
+struct Request
+{
+    enum class Command { list, install, update, uninstall, login, logout, whoami, log };
+
+    Command command = Command::list;
+    juce::StringArray ids;
+    juce::String channel;   // empty: the channel the user chose last
+    bool json = false;
+    bool noApp = false;
+    bool all = false;
+    bool yes = false;
+    bool noBrowser = false;
+    int lines = 20;
+};

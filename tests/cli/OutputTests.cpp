@@ -1,0 +1,130 @@
+#include "cli/JsonText.h"
+#include "cli/ProductJson.h"
+#include "cli/ProductTable.h"
+#include "cli/ProgressLine.h"
+#include "install/Locations.h"
+
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    Product product (const juce::String& id, const juce::String& name, const juce::String& version,
+                     const juce::String& installed = {}, juce::StringArray formats = {})
+    {
+        Product p;
+        p.id = id;
+        p.name = name;
+        p.bundleName = name;
+        p.version = version;
+        p.installedVersion = installed;
+        p.installedFormats = std::move (formats);
+        return p;
+    }
+
+    // Only the escapes JSON knows: a strict reader refuses any other.
+    bool hasOnlyJsonEscapes (const juce::String& json)
+    {
+        for (int i = 0; i < json.length(); ++i)
+            if (json[i] == '\\' && ! juce::String ("\"\\/bfnrtu").containsChar (json[++i]))
+                return false;
+
+        return true;
+    }
+}
+
+TEST (cli, jsonStringsUseOnlyStandardEscapes)
+{
+    const std::pair<juce::String, juce::String> cases[] {
+        { "Glass Organ", "\"Glass Organ\"" },
+        { "say \"hi\"\\", "\"say \\\"hi\\\"\\\\\"" },
+        { "a\tb\nc\rd", "\"a\\tb\\nc\\rd\"" },
+        { juce::String::charToString (7) + juce::String::charToString (0x1f), "\"\\u0007\\u001f\"" },
+        { juce::String::fromUTF8 ("Gl\xc3\xb6""ckchen \xf0\x9f\x8e\xb9"), juce::String::fromUTF8 ("\"Gl\xc3\xb6""ckchen \xf0\x9f\x8e\xb9\"") },
+    };
+
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ (jsonQuoted (text), expected);
+}
+
+TEST (cli, theListDocumentHasEveryProductWithItsState)
+{
+    SandboxHome sandbox;
+    makeBundle (Locations::vst3 (product ("", "Tidal Delay", "")), "1.4.0");
+
+    const juce::Array<Product> products {
+        product ("glass-organ", juce::String::fromUTF8 ("Glass \"Organ\" \xf0\x9f\x8e\xb9") + juce::String::charToString (7), "2.1.0"),
+        product ("tidal-delay", "Tidal Delay", "1.4.2", "1.4.0", { "VST3" }),
+    };
+
+    const auto json = productListJson ("beta", products);
+    EXPECT_TRUE (hasOnlyJsonEscapes (json)) << json;
+
+    const auto document = juce::JSON::parse (json);
+    EXPECT_EQ (document["channel"].toString(), "beta");
+    const auto* entries = document["products"].getArray();
+    ASSERT_NE (entries, nullptr);
+    ASSERT_EQ (entries->size(), 2);
+
+    const auto& first = entries->getReference (0);
+    EXPECT_EQ (first["id"].toString(), "glass-organ");
+    EXPECT_EQ (first["name"].toString(), products[0].name);
+    EXPECT_EQ (first["version"].toString(), "2.1.0");
+    EXPECT_TRUE (first["installedVersion"].isVoid());
+    EXPECT_TRUE (first["formats"].isArray());
+    EXPECT_EQ (first["formats"].size(), 0);
+    EXPECT_EQ (first["state"].toString(), "not installed");
+    EXPECT_EQ (first.getDynamicObject()->getProperties().size(), 6);
+
+    const auto& second = entries->getReference (1);
+    EXPECT_EQ (second["installedVersion"].toString(), "1.4.0");
+    EXPECT_EQ (second["formats"][0].toString(), "VST3");
+    EXPECT_EQ (second["state"].toString(), "update available");
+
+    EXPECT_TRUE (juce::JSON::parse (productListJson ("public", {}))["products"].isArray());
+}
+
+TEST (cli, theListTableLinesUpItsColumns)
+{
+    const auto table = productTable ({
+        product ("glass-organ", juce::String::fromUTF8 ("Gl\xc3\xa4ss Organ"), "2.1.0"),
+        product ("lumen", "Lumen Reverb", "10.0.0", "9.1", { "AU", "VST3" }),
+    });
+
+    const auto lines = juce::StringArray::fromLines (table.trimEnd());
+    ASSERT_EQ (lines.size(), 3);
+    EXPECT_TRUE (lines[0].startsWith ("ID "));
+    EXPECT_TRUE (lines[1].contains ("not installed"));
+    EXPECT_TRUE (lines[2].contains ("9.1 (AU, VST3)"));
+
+    for (const auto* heading : { "NAME", "VERSION", "INSTALLED", "STATE" })
+    {
+        const auto column = lines[0].indexOf (heading);
+        EXPECT_EQ (lines[1][column - 1], ' ') << heading;
+        EXPECT_EQ (lines[2][column - 1], ' ') << heading;
+        EXPECT_NE (lines[1][column], ' ') << heading;
+        EXPECT_NE (lines[2][column], ' ') << heading;
+    }
+}
+
+TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
+{
+    const auto line = ProgressLine::line ("Glass Organ", "Downloading... 1.0 MB of 4.0 MB, about 5 s left", 0.25, 1048576.0, 200);
+    EXPECT_EQ (line, "Glass Organ  [#####---------------]  25%  Downloading... 1.0 MB of 4.0 MB, about 5 s left (1.0 MB/s)");
+
+    EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, 1048576.0, 200), "Glass Organ  Unpacking...");
+    EXPECT_EQ (ProgressLine::line ("Glass Organ", "Downloading...", 1.7, std::nullopt, 200),
+               "Glass Organ  [####################] 100%  Downloading...");
+    EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, std::nullopt, 8), "Glass Or");
+}
+
+TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
+{
+    EXPECT_EQ (ProgressLine::stepOf ("Downloading... 1.0 MB of 4.0 MB"), "Downloading...");
+    EXPECT_EQ (ProgressLine::stepOf ("Starting..."), "Starting...");
+    EXPECT_EQ (ProgressLine::stepOf ("Cancelled."), "Cancelled.");
+
+    EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Installed version 2.1.0.\nCouldn't move the old X to the Bin.\n"),
+               "Glass Organ: Installed version 2.1.0.\n  Couldn't move the old X to the Bin.");
+}

@@ -1,0 +1,305 @@
+#!/usr/bin/env bash
+# The command-line program against the reference server's sample shop, in the
+# sandboxed home: the catalog's failures (exit 3), the list as text and as
+# JSON checked against its schema, installs, updates, uninstalls, usage
+# errors (exit 2), a tampered package (exit 1), Ctrl-C during a download, a
+# login completed through the server's test controls and the beta list it
+# opens, and the window and the program on the same product at once.
+source "$(dirname "$0")/lib.sh"
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+cli="$QUENLOR_E2E_BUILD/cli/quenlor-plugins"
+session_file="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/session"
+out="$sandbox/cli.out" err="$sandbox/cli.err"
+
+# Runs the program without a terminal; sets rc.
+qp() {
+    set +e
+    "$cli" "$@" > "$out" 2> "$err" < /dev/null
+    rc=$?
+    set -e
+}
+
+# Runs the program on a pseudo-terminal, with the given answers typed in;
+# everything it shows ends up in $out.
+qp_on_terminal() {  # answers command-words...
+    local answers=$1; shift
+    set +e
+    printf '%s' "$answers" | script -qec "$(printf '%q ' "$cli" "$@")" /dev/null > "$out" 2>&1
+    rc=$?
+    set -e
+}
+
+# Runs the program without a terminal and presses Ctrl-C once its output has
+# a line that matches the pattern; sets rc.
+qp_interrupted() {  # pattern command-words...
+    local pattern=$1; shift
+    PATH="$sandbox/bin:$PATH" "$cli" "$@" > "$out" 2> "$err" < /dev/null &
+    local pid=$!
+    wait_until 20 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
+    kill -INT "$pid"
+    set +e; wait "$pid"; rc=$?; set -e
+}
+
+expect_rc() {  # code what
+    [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
+}
+
+expect_line() {  # file regex what
+    grep -Eq -e "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
+}
+
+nothing_placed() {
+    for folder in "$au_folder" "$vst3_folder" "$app_folder"; do
+        [ -z "$(ls -A "$folder" 2>/dev/null)" ] || fail "something was placed in $folder: $(ls -A "$folder")"
+    done
+}
+
+# --- Before the server runs: nothing to reach, exit 3 with the window's message.
+qp list
+expect_rc 3 "list without a server"
+[ "$(cat "$err")" = "Couldn't reach the product server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
+[ ! -s "$out" ] || fail "list printed on standard output although the catalog failed"
+
+qp --version
+expect_rc 0 "--version"
+[ "$(cat "$out")" = "Quenlor Plugins 0.4.2" ] || fail "--version printed '$(cat "$out")'"
+qp update
+expect_rc 2 "update without ids"
+
+start_server
+
+# --- A catalog whose signature does not match: exit 3, nothing listed.
+server_post /test/fault '{"fault":"bad-signature"}' > /dev/null
+qp list --json
+expect_rc 3 "list with a bad signature"
+[ "$(cat "$err")" = "The product list couldn't be verified (its signature doesn't match), so it was ignored." ] \
+    || fail "bad signature: '$(cat "$err")'"
+[ ! -s "$out" ] || fail "list --json printed a document although the catalog was refused"
+server_post /test/fault '{"fault":""}' > /dev/null
+
+# --- The beta list without a login: the server's refusal, exit 3.
+qp list --channel beta
+expect_rc 3 "the beta list without a login"
+[ -s "$err" ] || fail "the beta list's refusal said nothing"
+
+# --- The list: Glass Organ 2.0.0 in place, Ember Drive under its earlier name.
+place_package GlassOrgan-2.0.0.zip
+unzip -q "$QUENLOR_E2E_DATA/products/files/EmberDrive-3.0.1.zip" -d "$sandbox/drive"
+mv "$sandbox/drive/Ember Drive.component" "$au_folder/EmberDrive.component"
+mv "$sandbox/drive/Ember Drive.vst3" "$vst3_folder/EmberDrive.vst3"
+
+qp list
+expect_rc 0 "list"
+expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "list's heading"
+expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.0\.0 \(AU, VST3, App\) +update available$' "list"
+expect_line "$out" '^tidal-delay +Tidal Delay +1\.4\.2 +- +not installed$' "list"
+expect_line "$out" '^ember-drive +Ember Drive +3\.0\.1 +3\.0\.1 \(AU, VST3\) +installed under an earlier name$' "list"
+[ ! -s "$err" ] || fail "list wrote errors: $(cat "$err")"
+
+qp list --json
+expect_rc 0 "list --json"
+/usr/bin/python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "list --json does not match its schema: $(cat "$out")"
+import json, sys, jsonschema
+schema, document = (json.load(open(path)) for path in sys.argv[1:3])
+jsonschema.validate(document, schema)
+products = {p["id"]: p for p in document["products"]}
+assert document["channel"] == "public"
+assert list(products) == ["glass-organ", "tidal-delay", "ember-drive"], list(products)
+assert products["glass-organ"]["installedVersion"] == "2.0.0"
+assert products["glass-organ"]["formats"] == ["AU", "VST3", "App"]
+assert products["tidal-delay"]["installedVersion"] is None
+assert products["ember-drive"]["state"] == "installed under an earlier name"
+PY
+
+# --- Usage errors: an unknown id runs nothing; uninstall needs --yes without a terminal.
+qp install no-such-plugin tidal-delay
+expect_rc 2 "install with an unknown id"
+expect_line "$err" 'no-such-plugin' "the unknown id's message"
+[ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "an install with an unknown id installed the others"
+
+qp uninstall glass-organ
+expect_rc 2 "uninstall without a terminal or --yes"
+expect_line "$err" '--yes' "uninstall without --yes"
+expect_bundle "$au_folder/Glass Organ.component" 2.0.0
+
+# --- A tampered package: exit 1, nothing of it placed.
+server_post /test/fault '{"fault":"tampered-download"}' > /dev/null
+qp install tidal-delay
+expect_rc 1 "a tampered install"
+expect_line "$err" "^Tidal Delay: The download didn't match its fingerprint" "the tampered install"
+[ ! -e "$vst3_folder/Tidal Delay.vst3" ] && [ ! -e "$app_folder/Tidal Delay.app" ] || fail "the tampered package was placed"
+server_post /test/fault '{"fault":""}' > /dev/null
+
+# --- Update of two, the first not installed: it fails, and the second still runs.
+qp update tidal-delay glass-organ
+expect_rc 1 "update of a product not installed and one with an update"
+expect_line "$err" '^Tidal Delay: Not installed, so nothing was updated\.' "update of a product not installed"
+expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+qp update glass-organ
+expect_rc 0 "update of an up-to-date product"
+expect_line "$out" '^Glass Organ: Up to date\.$' "update of an up-to-date product"
+qp update lumen-reverb
+expect_rc 2 "update of a product the public list does not have"
+
+# --- Install without a terminal: plain lines per step, then the outcome.
+qp install tidal-delay --no-app
+expect_rc 0 "install tidal-delay"
+expect_line "$out" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
+expect_line "$out" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
+expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in your DAW if it's open\.$" "install's outcome"
+grep -q $'\r' "$out" && fail "install redrew a line without a terminal"
+expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
+[ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
+
+# --- update --all, on a terminal: a slow download's progress line is redrawn in place.
+rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
+place_package GlassOrgan-2.0.0.zip
+server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+qp_on_terminal "" update --all
+server_post /test/fault '{"fault":""}' > /dev/null
+expect_rc 0 "update --all"
+grep -q $'\r\e\[2K' "$out" || fail "no line was redrawn on the terminal: $(cat -v "$out")"
+grep -q 'Glass Organ  \[#*-*\] *[0-9]*%  Downloading\.\.\. ' "$out" || fail "no progress bar on the terminal: $(cat -v "$out")"
+grep -q 'Glass Organ: Installed version 2.1.0' "$out" || fail "update --all did not update Glass Organ: $(cat -v "$out")"
+grep -q 'Ember Drive: Installed version 3.0.1' "$out" || fail "update --all did not move Ember Drive to its name: $(cat -v "$out")"
+expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+expect_bundle "$vst3_folder/Ember Drive.vst3" 3.0.1
+[ ! -e "$vst3_folder/EmberDrive.vst3" ] || fail "the earlier Ember Drive was left in place"
+qp update --all
+expect_rc 0 "update --all with nothing to update"
+expect_line "$out" '^Everything is up to date\.$' "update --all with nothing to update"
+
+# --- Uninstall: answered "no" on a terminal keeps it; --yes moves it to the Trash.
+qp_on_terminal $'n\n' uninstall tidal-delay
+expect_rc 0 "uninstall answered no"
+grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
+[ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall answered no removed Tidal Delay"
+
+# Another program installing the product holds its work folder's lock: the
+# uninstall is refused and the bundles stay.
+tidal_work="$HOME/.cache/Quenlor Plugins/install-tidal-delay"
+mkdir -p "$tidal_work"
+flock "$tidal_work/lock" sleep 60 &
+holder=$!
+wait_until 5 bash -c "! flock -n '$tidal_work/lock' true" || fail "the stand-in installer did not take the lock"
+qp uninstall tidal-delay --yes
+kill "$holder"; wait "$holder" 2>/dev/null || true
+expect_rc 1 "uninstall while another program installs"
+expect_line "$err" '^Tidal Delay: Nothing was uninstalled: the product was being installed\.$' "the busy uninstall"
+[ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "the busy uninstall removed Tidal Delay"
+rm -rf "$tidal_work"
+
+qp uninstall tidal-delay --yes
+expect_rc 0 "uninstall --yes"
+[ ! -e "$tidal_work" ] || fail "uninstall left the work folder it locked"
+expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninstall --yes"
+[ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall --yes left Tidal Delay in place"
+ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
+qp uninstall tidal-delay --yes
+expect_rc 1 "uninstall of a product not installed"
+
+# --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
+server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+qp_interrupted '^Tidal Delay: Downloading' install tidal-delay
+expect_rc 1 "an install stopped with Ctrl-C"
+expect_line "$err" '^Tidal Delay: Cancelled\.$' "the stopped install"
+[ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "the stopped install placed Tidal Delay"
+
+# --- The window and the program on the same product at once: the second is
+# told so and leaves the first alone. The program's install shows in the window.
+server_post /test/fault '{"fault":""}' > /dev/null
+qp install tidal-delay
+expect_rc 0 "install after the stopped one"
+rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
+server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+start_app
+
+# Logged out, the list starts at y 144; Glass Organ, not installed, is 148
+# high, Tidal Delay 12 below it; its state pill is 71 below the row's top.
+row1=144 row2=304
+wait_for_colour 10 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
+expect_text 132 $((row2 + 71)) 120 22 "Up to date"
+
+# The window is held still while its job owns the product, whatever the
+# speed of the machine, and goes on afterwards.
+# A click that only brings the window forward is given again.
+work_folder="$HOME/.cache/Quenlor Plugins/install-glass-organ"
+for _ in 1 2 3; do
+    click_at 670 $((row1 + 45))
+    wait_until 3 test -d "$work_folder" && break
+done
+[ -d "$work_folder" ] || fail "the window's install did not start"
+kill -STOP "$app_pid"
+qp install glass-organ
+kill -CONT "$app_pid"
+expect_rc 1 "install while the window installs the same product"
+expect_line "$err" '^Glass Organ: Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+wait_until 60 test -d "$app_folder/Glass Organ.app" || fail "the window's install did not finish"
+sleep 1
+expect_bundle "$au_folder/Glass Organ.component" 2.1.0
+expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+
+# What the window installed, the program lists as installed.
+qp list
+expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.1\.0 \(AU, VST3, App\) +up to date$' "the window's install in the list"
+
+# --- Login through the server's test controls, then the beta list with the
+# session. The system's opener is replaced by one that records the address.
+kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+server_post /test/fault '{"fault":""}' > /dev/null
+mkdir -p "$sandbox/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$sandbox" > "$sandbox/bin/xdg-open"
+chmod +x "$sandbox/bin/xdg-open"
+
+# With --no-browser nothing is opened; Ctrl-C cancels the login.
+qp_interrupted '^Your login code: ' login --no-browser
+expect_rc 1 "a login cancelled with Ctrl-C"
+expect_line "$err" '^Login cancelled\.$' "the cancelled login"
+[ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
+[ ! -e "$session_file" ] || fail "a cancelled login stored a session"
+
+PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
+cli_pid=$!
+wait_until 10 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
+expect_line "$out" "http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "the login address"
+wait_until 10 test -s "$sandbox/opened" || fail "login did not open the browser"
+grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
+login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')
+server_post /test/complete-login "{\"loginId\":\"$login_id\",\"email\":\"demo@quenlor.test\"}" > /dev/null
+set +e; wait "$cli_pid"; rc=$?; set -e
+expect_rc 0 "login"
+expect_line "$out" '^Logged in as demo@quenlor\.test\.$' "login"
+[ "$(stat -c %a "$session_file")" = 600 ] || fail "the session file has mode $(stat -c %a "$session_file"), not 600"
+
+qp whoami
+expect_rc 0 "whoami"
+[ "$(cat "$out")" = "demo@quenlor.test" ] || fail "whoami printed '$(cat "$out")'"
+
+qp list --channel beta --json
+expect_rc 0 "the beta list"
+grep -q '"id": "lumen-reverb"' "$out" || fail "the beta list has no Lumen Reverb: $(cat "$out")"
+grep -q '"channel": "beta"' "$out" || fail "the beta list says another channel"
+last_catalog=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-catalog-request")
+[[ "$last_catalog" == *"\"session\":\"$(head -1 "$session_file")\""* ]] || fail "the beta list was not asked with the session: $last_catalog"
+
+session=$(head -1 "$session_file")
+qp logout
+expect_rc 0 "logout"
+[ ! -e "$session_file" ] || fail "the session file is still there after the logout"
+qp whoami
+expect_rc 1 "whoami logged out"
+
+# --- The support log that the window and the program share: its newest entries.
+qp log -n 40
+expect_rc 0 "log"
+expect_line "$out" '  install  tidal-delay  .*  failed  The download didn.t match its fingerprint' "the tampered install in the log"
+expect_line "$out" '  update  glass-organ  2\.0\.0 -> 2\.1\.0  .*  ok  Installed version 2\.1\.0\.' "the program's update in the log"
+expect_line "$out" '  install  glass-organ  .*  ok  ' "the window's install in the log"
+expect_line "$out" '  uninstall  tidal-delay  .*  ok  Uninstalled \(moved to the Trash\)\.' "the uninstall in the log"
+expect_line "$out" '  login  .*ok' "the login in the log"
+grep -q "$session" "$out" && fail "the log holds the session token"
+qp log -n 1
+[ "$(wc -l < "$out")" = 1 ] && grep -q '  logout  ' "$out" || fail "log -n 1 is not the logout: $(cat "$out")"
+
+echo "PASS ($test_name)"
