@@ -12,6 +12,7 @@
 #include "install/Locations.h"
 #include "install/PackageDownload.h"
 #include "platform/Platform.h"
+#include "support/RandomBytes.h"
 #include "support/ReferenceServer.h"
 
 #include <juce_events/juce_events.h>
@@ -43,26 +44,12 @@ namespace
         return tool.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
     }
 
-    void writeNoise (const juce::File& file)
-    {
-        file.getParentDirectory().createDirectory();
-        juce::FileOutputStream out (file, 1 << 20);
-        juce::Random random (42);
-        std::vector<juce::int64> block (1 << 17);
-
-        for (juce::int64 written = 0; written < packageBytes; written += static_cast<juce::int64> (block.size() * 8))
-        {
-            for (auto& value : block)
-                value = random.nextInt64();
-
-            out.write (block.data(), block.size() * 8);
-        }
-    }
-
     juce::File makePackage (const juce::File& folder, const juce::File& zip)
     {
         const auto content = folder.getChildFile ("content");
-        writeNoise (content.getChildFile ("MySynth.vst3/Contents/Resources/samples.bin"));
+        const auto samples = content.getChildFile ("MySynth.vst3/Contents/Resources/samples.bin");
+        samples.getParentDirectory().createDirectory();
+        writeRandomBytes (samples, packageBytes, 42);
         content.getChildFile ("MySynth.component/Contents").createDirectory();
         content.getChildFile ("MySynth.app/Contents").createDirectory();
 

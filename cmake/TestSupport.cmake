@@ -4,6 +4,7 @@
 # linked by both.
 add_library(quenlor_test_support STATIC
     ${CMAKE_SOURCE_DIR}/tests/support/OutsideRequestTrap.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/RandomBytes.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/Sandbox.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/ReferenceServer.cpp
     ${CMAKE_SOURCE_DIR}/tests/support/Snapshot.cpp

@@ -1,5 +1,6 @@
 #include "install/ArchiveUnpacker.h"
 #include "install/ZipMaker.h"
+#include "support/RandomBytes.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -77,21 +78,6 @@ namespace
         EXPECT_GT (describe (ours).size(), 3u);
     }
 
-    void writeRandom (const juce::File& file, juce::int64 bytes)
-    {
-        juce::FileOutputStream out (file);
-        juce::Random random (7);
-        std::vector<juce::int64> block (1 << 16);
-
-        for (juce::int64 written = 0; written < bytes; written += static_cast<juce::int64> (block.size() * 8))
-        {
-            for (auto& value : block)
-                value = random.nextInt64();
-
-            out.write (block.data(), block.size() * 8);
-        }
-    }
-
     /** A plug-in bundle as the maker's build lays one out: an executable, a
         framework with its chain of links, an empty folder, a text file large
         enough to inflate in many steps and a sample file large enough to be
@@ -121,7 +107,7 @@ namespace
             presets << "preset " << i << " = " << (i * 7919) % 1000 << "\n";
 
         contents.getChildFile ("Resources/presets.txt").replaceWithText (presets.toString());
-        writeRandom (contents.getChildFile ("Resources/samples.bin"), juce::int64 (70) << 20);
+        writeRandomBytes (contents.getChildFile ("Resources/samples.bin"), juce::int64 (70) << 20, 7);
 
         content.getChildFile ("MySynth.component/Contents").createDirectory();
         const auto plist = content.getChildFile ("MySynth.component/Contents/Info.plist");

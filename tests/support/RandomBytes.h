@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Fills a file with `bytes` (rounded up to whole blocks) of repeatable noise:
+    the incompressible content of a large sample library. */
+void writeRandomBytes (const juce::File& file, juce::int64 bytes, juce::int64 seed);
