@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -25,11 +23,9 @@ namespace
                 continue;
 
             // "PID (NAME) STATE PPID ...": the name may hold spaces, so fields
-            // are counted from its closing parenthesis. Read as a stream:
-            // files under /proc report no size.
-            std::ifstream file (entry.path() / "stat");
-            const std::string line ((std::istreambuf_iterator<char> (file)), std::istreambuf_iterator<char>());
-            const auto stat = juce::String (line);
+            // are counted from its closing parenthesis. A process that ends
+            // while it is read leaves an empty text.
+            const auto stat = juce::File ((entry.path() / "stat").string()).loadFileAsString();
             const auto fields = juce::StringArray::fromTokens (stat.fromLastOccurrenceOf (")", false, false).trim(), false);
             const auto command = stat.fromFirstOccurrenceOf ("(", false, false).upToLastOccurrenceOf (")", false, false);
 
