@@ -21,8 +21,10 @@ cmake --build "$build" -j"$(nproc)" --target quenlor-refserver quenlor-sign-cata
 if [ ! -s "$data/catalog.pub" ]; then
     "$build/tools/refserver/quenlor-refserver" --data "$data" --port 0 --sample > "$build.keygen.log" 2>&1 &
     keygen=$!
-    for _ in $(seq 1 100); do
+    # Zipping the sample shop comes first and is slow on a busy machine.
+    for _ in $(seq 1 3000); do
         [ -s "$data/catalog.pub" ] && break
+        kill -0 "$keygen" 2>/dev/null || break
         sleep 0.1
     done
     kill "$keygen" 2>/dev/null || true

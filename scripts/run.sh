@@ -11,6 +11,14 @@ demo_email="demo@quenlor.test"
 demo_password=${QUENLOR_DEMO_PASSWORD:-quenlor-demo}
 data="$PWD/build/dev-server"
 
+# A server left running on the port would answer in this one's place, with
+# its own catalog key and shop: say so before building anything.
+if (exec 3<> "/dev/tcp/127.0.0.1/$port") 2> /dev/null; then
+    echo "Port $port is already in use: is another reference server running?" \
+        "Stop it, or choose another port with QUENLOR_DEV_PORT, for example QUENLOR_DEV_PORT=8422 ./scripts/run.sh" >&2
+    exit 1
+fi
+
 scripts/install-deps.sh
 scripts/build-dev.sh build/dev "$data" "$port"
 
@@ -23,11 +31,13 @@ QUENLOR_DEMO_PASSWORD="$demo_password" build/dev/tools/refserver/quenlor-refserv
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 
-for _ in $(seq 1 100); do
+# A busy machine can take a while; a server that stops says why in its log.
+for _ in $(seq 1 600); do
     grep -q "listening on" "$log" && break
     kill -0 "$server" 2>/dev/null || { cat "$log"; exit 1; }
     sleep 0.1
 done
+grep -q "listening on" "$log" || { cat "$log"; echo "The reference server did not start within a minute."; exit 1; }
 
 echo
 echo "== Quenlor Plugins is starting. Log in with the demo account:"

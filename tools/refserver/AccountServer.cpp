@@ -63,6 +63,16 @@ AccountServer::AccountServer (Accounts& a, ShopCatalog& c, Settings settings)
     http.new_task_queue = [] { return new httplib::ThreadPool (32); };
     http.set_payload_max_length (64 * 1024);
 
+    // The framework's default shares the port (SO_REUSEPORT): a second server
+    // started on it would quietly take every other request, with its own keys
+    // and shop. SO_REUSEADDR alone still lets a restart take the port while
+    // the last connections of the one before wind down.
+    http.set_socket_options ([] (socket_t socket)
+    {
+        const int yes = 1;
+        ::setsockopt (socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
+    });
+
     http.set_logger ([] (const httplib::Request& request, const httplib::Response& response)
     {
         // The path only: tokens travel in bodies and headers, never here.

@@ -4,6 +4,7 @@
 #include "AccountServer.h"
 #include "SampleShop.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -111,6 +112,10 @@ int main (int argc, char** argv)
         return 2;
     }
 
+    // Made absolute at once: the sample's packages are zipped from other
+    // working folders.
+    options.data = fs::absolute (options.data);
+
     std::error_code failure;
     fs::create_directories (options.data, failure);
     std::string error;
@@ -146,6 +151,10 @@ int main (int argc, char** argv)
     refserver::ShopCatalog catalog (options.data / "products", *key);
     refserver::AccountServer server (accounts, catalog, options.server);
     const auto port = server.bind (options.host, options.port);
+
+    if (port < 0 && errno == EADDRINUSE)
+        return fail ("Port " + std::to_string (options.port) + " is already in use: is another reference server running?"
+                     " Stop it, or choose another port with --port.");
 
     if (port < 0)
         return fail ("couldn't listen on " + options.host + ":" + std::to_string (options.port));
