@@ -94,7 +94,10 @@ AccountServer::AccountServer (Accounts& a, ShopCatalog& c, Settings settings)
     addLoginPages();
 
     if (settings.testControls)
+    {
         addTestControls();
+        addDownloadHoldControls();
+    }
 }
 
 int AccountServer::bind (const std::string& host, int port)
@@ -292,7 +295,8 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
         if (slow)
             std::this_thread::sleep_for (slowChunkPause);
 
-        auto wanted = std::min<std::int64_t> (size - offset, chunkBytes);
+        hold.waitAt (offset, longestHold);
+        auto wanted = hold.clip (offset, std::min<std::int64_t> (size - offset, chunkBytes));
 
         if (cutAt > offset)
             wanted = std::min (wanted, cutAt - offset);
@@ -421,6 +425,31 @@ void AccountServer::addTestControls()
     {
         const std::lock_guard<std::mutex> guard (lastCatalogLock);
         send (response, 200, { { "ok", true }, { "sessionHeader", lastCatalogHadSession }, { "session", lastCatalogSession } });
+    });
+}
+
+void AccountServer::addDownloadHoldControls()
+{
+    http.Post ("/test/hold-download", [this] (const httplib::Request& request, httplib::Response& response)
+    {
+        json body;
+
+        if (! readBody (request, response, body))
+            return;
+
+        hold.arm (body.value ("bytes", std::int64_t (0)));
+        send (response, 200, { { "ok", true } });
+    });
+
+    http.Get ("/test/hold-download", [this] (const httplib::Request&, httplib::Response& response)
+    {
+        send (response, 200, { { "ok", true }, { "holding", hold.isHolding() } });
+    });
+
+    http.Post ("/test/release-download", [this] (const httplib::Request&, httplib::Response& response)
+    {
+        hold.release();
+        send (response, 200, { { "ok", true } });
     });
 }
 }

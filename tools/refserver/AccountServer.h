@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Accounts.h"
+#include "DownloadHold.h"
 #include "Faults.h"
 #include "LoginBook.h"
 #include "LoginThrottle.h"
@@ -46,6 +47,7 @@ namespace refserver
         void addCatalogAndFiles();
         void addLoginPages();
         void addTestControls();
+        void addDownloadHoldControls();
         void servePackage (const httplib::Request&, httplib::Response&);
         httplib::Server::HandlerResponse applyFault (const httplib::Request&, httplib::Response&);
 
@@ -61,6 +63,7 @@ namespace refserver
         LoginBook logins;
         LoginThrottle throttle;
         Faults faults;
+        DownloadHold hold;
         httplib::Server http;
         std::string origin;
         const bool asciiOnly;
