@@ -11,5 +11,11 @@ fi
 openbox --config-file "$(cd "$(dirname "$0")" && pwd)/test-display-openbox.xml" >/dev/null 2>&1 &
 wm=$!
 trap 'kill $wm 2>/dev/null || true' EXIT
-sleep 0.5
+
+# Windows opened before the window manager runs are never framed; a busy
+# machine can take a while to start it.
+for _ in $(seq 1 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.1
+done
 "$@"

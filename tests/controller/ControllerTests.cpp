@@ -68,7 +68,7 @@ TEST (workers, areWaitedForWithinABound)
 
     // The one let go still ends on its own, touching only what it holds.
     release->signal();
-    for (int i = 0; i < 500 && ended->load() < 2; ++i)
+    for (int i = 0; i < 6000 && ended->load() < 2; ++i)
         juce::Thread::sleep (10);
     EXPECT_EQ (ended->load(), 2);
 

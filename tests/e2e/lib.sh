@@ -2,6 +2,11 @@
 # reference server, in a sandboxed home, driven through the X display as a
 # user would. Sourced by each tests/e2e/test-*.sh; needs QUENLOR_E2E_BUILD,
 # QUENLOR_E2E_DATA, QUENLOR_E2E_PORT and QUENLOR_E2E_SHOTS (see run-all.sh).
+#
+# Every check waits for the state it needs, up to a bound that a busy machine
+# stays well inside; none relies on catching a passing moment. Where a check
+# must see a moment of a download, the server holds the download there until
+# the check has seen it (hold_download).
 set -euo pipefail
 
 app_binary="$QUENLOR_E2E_BUILD/QuenlorPluginsApp_artefacts/RelWithDebInfo/Quenlor Plugins"
@@ -35,11 +40,32 @@ start_server() {
         "$server_binary" --data "$QUENLOR_E2E_DATA" --port "$QUENLOR_E2E_PORT" --sample --test-controls \
         > "$sandbox/server.log" 2>&1 &
     server_pid=$!
-    for _ in $(seq 1 100); do
-        grep -q "listening on" "$sandbox/server.log" && return 0
-        sleep 0.1
-    done
-    cat "$sandbox/server.log"; fail "the reference server did not start"
+    wait_until 120 server_ready_or_gone || true
+    grep -q "listening on" "$sandbox/server.log" || { cat "$sandbox/server.log"; fail "the reference server did not start"; }
+}
+
+server_ready_or_gone() {
+    grep -qs "listening on" "$sandbox/server.log" || ! kill -0 "$server_pid" 2>/dev/null
+}
+
+server_get() {  # path
+    curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT$1"
+}
+
+# Holds every download that reaches the given byte of its package until
+# release_download; download_held is true while one waits there. The
+# application counts 30 s without a byte as a dropped connection, so a look
+# at a held download must take less than that.
+hold_download() {  # byte
+    server_post /test/hold-download "{\"bytes\": $1}" > /dev/null || fail "the server did not take the download hold"
+}
+
+download_held() {
+    [[ "$(server_get /test/hold-download)" == *'"holding":true'* ]]
+}
+
+release_download() {
+    server_post /test/release-download '{}' > /dev/null || fail "the server did not release the download"
 }
 
 server_post() {  # path json
@@ -51,18 +77,28 @@ server_post() {  # path json
 start_app() {  # [prefix...]
     "$@" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
-    for _ in $(seq 1 100); do
-        # A window of an application killed a moment ago may still be listed:
-        # take only one that the X server still knows.
-        window=$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
-        [ -n "$window" ] && xwininfo -id "$window" > /dev/null 2>&1 && break
-        window=""
-        sleep 0.1
-    done
-    [ -n "$window" ] || fail "the window did not open"
-    sleep 1
-    read_geometry "$window"
+    window=""
+    wait_until 60 app_window_found || fail "the window did not open"
+    wait_until 30 window_settled "$window" || fail "the window did not come to rest"
     window_x=$geometry_x window_y=$geometry_y
+}
+
+# A window of an application killed a moment ago may still be listed: take
+# only one that the X server still knows.
+app_window_found() {
+    window=$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
+    [ -n "$window" ] && xwininfo -id "$window" > /dev/null 2>&1
+}
+
+# True once a window is shown and the window manager has placed it: its
+# geometry is the same in two looks a moment apart. Leaves it in geometry_*.
+window_settled() {  # window
+    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 1
+    read_geometry "$1"
+    local before="$geometry_x $geometry_y $geometry_width $geometry_height"
+    sleep 0.3
+    read_geometry "$1"
+    [ "$before" = "$geometry_x $geometry_y $geometry_width $geometry_height" ]
 }
 
 # Reads a window's absolute position and size into geometry_x, geometry_y,
@@ -81,6 +117,19 @@ read_geometry() {  # window
 click_at() {  # x y
     xdotool mousemove $((window_x + $1)) $((window_y + $2)) sleep 0.2 click 1
     sleep 0.3
+}
+
+# Clicks at a point until a command succeeds, waiting up to the given number
+# of seconds after each click: a click that only brings the window forward
+# is given again.
+click_until() {  # x y seconds command...
+    local x=$1 y=$2 seconds=$3
+    shift 3
+    for _ in 1 2 3; do
+        click_at "$x" "$y"
+        wait_until "$seconds" "$@" && return 0
+    done
+    return 1
 }
 
 # Keeps a screenshot of the whole screen as test output; the checks below
@@ -119,13 +168,15 @@ has_colour() {  # x y w h RRGGBB [at least, default 1]
 
 # Takes screenshots until a rectangle shows a colour, for up to SECONDS.
 wait_for_colour() {  # seconds name x y w h RRGGBB [at least]
-    local limit=$1 name=$2; shift 2
-    for _ in $(seq 1 $((limit * 4))); do
-        shot "$name"
-        has_colour "$@" && return 0
-        sleep 0.25
-    done
-    return 1
+    local seconds=$1 name=$2
+    shift 2
+    wait_until "$seconds" shot_has_colour "$name" "$@"
+}
+
+shot_has_colour() {  # name x y w h RRGGBB [at least]
+    shot "$1"
+    shift
+    has_colour "$@"
 }
 
 # The text in a rectangle of the latest screenshot, read by OCR and reduced to
@@ -181,21 +232,31 @@ expect_bundle() {  # bundle version
 # Waits for a message box whose title matches a pattern; sets box.
 box=""
 find_box() {  # title-pattern
-    for _ in $(seq 1 100); do
-        box=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-        [ -n "$box" ] && { sleep 0.5; return 0; }
-        sleep 0.1
-    done
-    fail "no message box \"$1\""
+    wait_until 30 box_found "$1" || fail "no message box \"$1\""
+    wait_until 30 window_settled "$box" || fail "the message box \"$1\" did not come to rest"
 }
 
-# Clicks the first or second button of the box found last; the look lays
-# them out side by side, centred, near the bottom of the box.
+box_found() {  # title-pattern
+    box=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$box" ]
+}
+
+box_gone() {  # title-pattern
+    ! xdotool search --name "$1" > /dev/null 2>&1
+}
+
+# Clicks the first or second button of the box found last, and waits until
+# it has closed; the look lays the buttons out side by side, centred, near
+# the bottom of the box.
 answer_box() {  # first|second
     local offset=-24
     [ "$1" = second ] && offset=24
     read_geometry "$box"
     xdotool mousemove $((geometry_x + geometry_width / 2 + offset)) \
         $((geometry_y + geometry_height * 95 / 100 - 14)) sleep 0.2 click 1
-    sleep 0.5
+    wait_until 30 window_closed "$box" || fail "the message box stayed open after its $1 button"
+}
+
+window_closed() {  # window
+    ! xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
 }

@@ -36,7 +36,7 @@ qp_interrupted() {  # pattern command-words...
     local pattern=$1; shift
     PATH="$sandbox/bin:$PATH" "$cli" "$@" > "$out" 2> "$err" < /dev/null &
     local pid=$!
-    wait_until 20 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
+    wait_until 60 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
     kill -INT "$pid"
     set +e; wait "$pid"; rc=$?; set -e
 }
@@ -182,7 +182,7 @@ tidal_work="$HOME/.cache/Quenlor Plugins/install-tidal-delay"
 mkdir -p "$tidal_work"
 flock "$tidal_work/lock" sleep 60 &
 holder=$!
-wait_until 5 bash -c "! flock -n '$tidal_work/lock' true" || fail "the stand-in installer did not take the lock"
+wait_until 30 bash -c "! flock -n '$tidal_work/lock' true" || fail "the stand-in installer did not take the lock"
 qp uninstall tidal-delay --yes
 kill "$holder"; wait "$holder" 2>/dev/null || true
 expect_rc 1 "uninstall while another program installs"
@@ -200,8 +200,12 @@ qp uninstall tidal-delay --yes
 expect_rc 1 "uninstall of a product not installed"
 
 # --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
+# The download comes slowly, so that its progress is shown, and is held
+# halfway, so that it is still running when Ctrl-C comes.
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/TidalDelay-1.4.2.zip") / 2))
 qp_interrupted '^Tidal Delay: Downloading' install tidal-delay
+release_download
 expect_rc 1 "an install stopped with Ctrl-C"
 expect_line "$err" '^Tidal Delay: Cancelled\.$' "the stopped install"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "the stopped install placed Tidal Delay"
@@ -212,31 +216,24 @@ server_post /test/fault '{"fault":""}' > /dev/null
 qp install tidal-delay
 expect_rc 0 "install after the stopped one"
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
-server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip") / 2))
 start_app
 
 # Logged out, the list starts at y 144; Glass Organ, not installed, is 148
 # high, Tidal Delay 12 below it; its state pill is 71 below the row's top.
 row1=144 row2=304
-wait_for_colour 10 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
+wait_for_colour 60 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
 expect_text 132 $((row2 + 71)) 120 22 "Up to date"
 
-# The window is held still while its job owns the product, whatever the
-# speed of the machine, and goes on afterwards.
-# A click that only brings the window forward is given again.
+# The server holds the window's download halfway, so that its job owns the
+# product while the program asks for the same, and lets it go on afterwards.
 work_folder="$HOME/.cache/Quenlor Plugins/install-glass-organ"
-for _ in 1 2 3; do
-    click_at 670 $((row1 + 45))
-    wait_until 3 test -d "$work_folder" && break
-done
-[ -d "$work_folder" ] || fail "the window's install did not start"
-kill -STOP "$app_pid"
+click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
 qp install glass-organ
-kill -CONT "$app_pid"
+release_download
 expect_rc 1 "install while the window installs the same product"
 expect_line "$err" '^Glass Organ: Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
-wait_until 60 test -d "$app_folder/Glass Organ.app" || fail "the window's install did not finish"
-sleep 1
+wait_until 120 test ! -e "$work_folder" || fail "the window's install did not finish"
 expect_bundle "$au_folder/Glass Organ.component" 2.1.0
 expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 
@@ -261,9 +258,9 @@ expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 
 PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
 cli_pid=$!
-wait_until 10 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
+wait_until 60 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
 expect_line "$out" "http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "the login address"
-wait_until 10 test -s "$sandbox/opened" || fail "login did not open the browser"
+wait_until 30 test -s "$sandbox/opened" || fail "login did not open the browser"
 grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
 login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')
 server_post /test/complete-login "{\"loginId\":\"$login_id\",\"email\":\"demo@quenlor.test\"}" > /dev/null

@@ -98,6 +98,10 @@ open_browser_in_box() {  # box window
     xdotool mousemove $((geometry_x + geometry_width / 2 - 47)) $((geometry_y + geometry_height - 40)) sleep 0.2 click 1
 }
 
+window_height_is() {  # height
+    window_settled "$window" && [ "$geometry_height" = "$1" ]
+}
+
 server_login_code() {
     curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"code":"\([0-9]*\)".*/\1/p'
 }
@@ -107,15 +111,13 @@ start_server
 start_app
 mkdir -p "$QUENLOR_E2E_SHOTS"
 
-wait_until 10 shows_logged_out start || fail "the window does not start logged out with a \"Log in\" button"
+wait_until 60 shows_logged_out start || fail "the window does not start logged out with a \"Log in\" button"
 
 # "Log in": the code box appears with the server's code in its title, and the
 # panel shows the code too.
 box_title="^Your login code:  [0-9]{3} [0-9]{3}$"
 click_and_park $((account_button[0] + 42)) 38
-wait_until 10 xdotool search --name "$box_title" > /dev/null || fail "no login code box"
-box=$(xdotool search --name "$box_title" | head -1)
-sleep 0.5
+find_box "$box_title"
 title=$(xdotool getwindowname "$box")
 code=$(server_login_code)
 [ "$title" = "Your login code:  ${code:0:3} ${code:3}" ] || fail "the box reads \"$title\", the server's code is \"$code\""
@@ -125,21 +127,21 @@ shot code-box
 # "Open browser": the box closes and the opener starts the browser, which
 # signs in.
 open_browser_in_box "$box"
-wait_until 5 bash -c "! xdotool search --name '$box_title' > /dev/null" || fail "the code box stayed open"
-wait_until 60 test -s "$sandbox/browser.rc" || fail "the browser was not opened"
+wait_until 30 box_gone "$box_title" || fail "the code box stayed open"
+wait_until 180 test -s "$sandbox/browser.rc" || fail "the browser was not opened"
 [ "$(cat "$sandbox/browser.rc")" = 0 ] || { cat "$sandbox/browser.log" >&2; fail "the browser could not log in"; }
 
 # Within a poll the application keeps the session, privately, and shows the
 # account.
-wait_until 10 test -s "$session_file" || fail "no session file after the login"
+wait_until 60 test -s "$session_file" || fail "no session file after the login"
 [ "$(stat -c %a "$session_file")" = 600 ] || fail "the session file has mode $(stat -c %a "$session_file"), not 600"
 session=$(head -1 "$session_file")
-wait_until 10 shows_account logged-in || fail "the header does not show the account's e-mail and avatar"
+wait_until 60 shows_account logged-in || fail "the header does not show the account's e-mail and avatar"
 
 # A taller window leaves room below the three public rows for Lumen Reverb,
 # which only the beta list has.
 xdotool windowsize "$window" 760 800
-sleep 1
+wait_until 30 window_height_is 800 || fail "the window was not made taller"
 shot public
 [ "$(pixels public "${fourth_install[@]}" $amber)" -eq 0 ] || fail "the public list shows a fourth product"
 [ "$(pixels public "${beta_badge[@]}" $coral)" -eq 0 ] || fail "the public list shows the BETA badge"
@@ -148,18 +150,18 @@ shot public
 xdotool keydown alt
 click_and_park "${refresh_centre[@]}"
 xdotool keyup alt
-wait_until 5 grep -qx beta "$channel_file" 2> /dev/null || fail "the channel file does not hold \"beta\" after the Alt-click"
-wait_until 10 shows_beta_list beta || fail "the window does not show the beta list with Lumen Reverb"
+wait_until 30 grep -qx beta "$channel_file" 2> /dev/null || fail "the channel file does not hold \"beta\" after the Alt-click"
+wait_until 60 shows_beta_list beta || fail "the window does not show the beta list with Lumen Reverb"
 last_catalog=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-catalog-request")
 [[ "$last_catalog" == *"\"session\":\"$session\""* ]] || fail "the beta list was not fetched with the session: $last_catalog"
 
 # "Log out": the session file goes, and the header returns to "Log in".
 click_and_park $((account_button[0] + 42)) 38
-wait_until 10 test ! -e "$session_file" || fail "the session file is still there after the logout"
-wait_until 10 shows_logged_out logged-out || fail "the header still shows the account after the logout"
+wait_until 60 test ! -e "$session_file" || fail "the session file is still there after the logout"
+wait_until 60 shows_logged_out logged-out || fail "the header still shows the account after the logout"
 
 # The support log has the login and the logout, and nothing of the session.
 support_log="$HOME/Library/Logs/Quenlor Plugins/support.log"
-wait_until 10 grep -q "  logout  ok  Logged out.$" "$support_log" || fail "the support log lacks the logout: $(cat "$support_log" 2>&1)"
+wait_until 30 grep -q "  logout  ok  Logged out.$" "$support_log" || fail "the support log lacks the logout: $(cat "$support_log" 2>&1)"
 grep -q "  login  [0-9.]* s  ok  Logged in.$" "$support_log" || fail "the support log lacks the login: $(cat "$support_log" 2>&1)"
 if grep -qF "$session" "$support_log"; then fail "the support log holds the session token"; fi

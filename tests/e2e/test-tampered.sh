@@ -8,13 +8,13 @@ server_post /test/fault '{"fault":"tampered-download"}' > /dev/null
 start_app
 
 row1=144
-wait_for_colour 10 shop 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
+wait_for_colour 60 shop 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
 click_at 670 $((row1 + 45))
 xdotool mousemove 0 0
 
 # The failed note: a red dot and red text left of the tick box, which moves
 # to the right of the lower section.
-wait_for_colour 20 refused 44 $((row1 + 125)) 4 4 ff6b4a 8 || fail "no failure note under Glass Organ"
+wait_for_colour 120 refused 44 $((row1 + 125)) 4 4 ff6b4a 8 || fail "no failure note under Glass Organ"
 expect_text 56 $((row1 + 107)) 442 40 \
     "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed."
 has_colour 144 $((row1 + 79)) 6 6 8a909c 8 || fail "Glass Organ is not shown as not installed"

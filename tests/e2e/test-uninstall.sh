@@ -11,7 +11,7 @@ start_app
 # Up to date with its app and without a note: 112 high from y 144, the more
 # button rightmost (32 wide), "Open app" left of it.
 row1=144
-wait_for_colour 10 up-to-date 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
+wait_for_colour 60 up-to-date 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
 
 ask_to_uninstall() {
     click_at 702 $((row1 + 45))
@@ -23,14 +23,13 @@ ask_to_uninstall() {
 
 ask_to_uninstall
 answer_box second
-sleep 1
 [ -d "$au_folder/Glass Organ.component" ] || fail "Cancel uninstalled the product"
 [ -d "$HOME/.local/share/Trash/files" ] && fail "Cancel moved something to the Trash"
 
 ask_to_uninstall
 answer_box first
 xdotool mousemove 0 0
-wait_for_colour 10 uninstalled 44 $((row1 + 125)) 4 4 7fc793 8 || fail "no success note after the uninstall"
+wait_for_colour 60 uninstalled 44 $((row1 + 125)) 4 4 7fc793 8 || fail "no success note after the uninstall"
 has_colour 144 $((row1 + 79)) 6 6 8a909c 8 || fail "Glass Organ is not shown as not installed"
 expect_text 56 $((row1 + 107)) 400 40 "Uninstalled (moved to the Trash)."
 

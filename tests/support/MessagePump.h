@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 
 /** Delivers posted messages on this (the message) thread until the
     condition holds or about a minute has passed. */
@@ -12,4 +13,13 @@ inline void pumpMessagesUntil (const std::function<bool()>& condition)
 
     while (! condition() && juce::Time::getMillisecondCounter() < giveUp)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+
+/** Delivers every message posted so far, however slowly the machine runs
+    (a pump for a fixed time may deliver none of them on a busy one). */
+inline void pumpPostedMessages()
+{
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    pumpMessagesUntil ([delivered] { return *delivered; });
 }

@@ -4,19 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     const char* const unreadable = "The product list couldn't be read.";
 
-    /** Pumps the message loop until the catalog load ends or the time is up,
-        counting the messages that were handled meanwhile: a message thread
-        blocked by the load would handle none. */
-    int pumpWhileLoading (MainComponent& component, int milliseconds)
+    /** Pumps the message loop until the catalog load ends, the time is up or
+        `enough` messages were handled, counting the messages that were
+        handled meanwhile: a message thread blocked by the load would handle
+        none. */
+    int pumpWhileLoading (MainComponent& component, int milliseconds, int enough = std::numeric_limits<int>::max())
     {
         auto handled = std::make_shared<int> (0);
 
         for (auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-             MainComponentProbe::catalogLoading (component) && juce::Time::getMillisecondCounter() < end;)
+             MainComponentProbe::catalogLoading (component) && juce::Time::getMillisecondCounter() < end && *handled < enough;)
         {
             juce::MessageManager::callAsync ([handled] { ++*handled; });
             juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
@@ -68,7 +71,9 @@ TEST (ui, theWindowStaysResponsiveWhateverTheServerSends)
         MainComponent component;
         component.setSize (760, 560);
 
-        EXPECT_GT (pumpWhileLoading (component, 2000), 50);
+        // However slowly the machine runs, the window handles its messages
+        // while the load waits (until the client gives up, after seconds).
+        EXPECT_EQ (pumpWhileLoading (component, loadBound, 50), 50);
         EXPECT_TRUE (MainComponentProbe::catalogLoading (component));
         server.setFault ("");
         pumpWhileLoading (component, loadBound);

@@ -15,11 +15,6 @@ namespace
         SandboxHome sandbox;
         UnreachableServer unreachable;
 
-        static void pump (int milliseconds = 50)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-        }
-
         // Lets the load that the constructor started fail (nothing listens),
         // so that it can't replace a catalog a test delivers.
         static void settle (MainComponent& component)
@@ -127,12 +122,12 @@ TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
     EXPECT_FALSE (MainComponentProbe::refreshButton (component).isEnabled());
 
     component.rowBusyChanged (false);
-    pump();
+    pumpPostedMessages();
     EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent());
 
     component.rowBusyChanged (false);
     EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent()) << "the rebuild is posted, never run in the callback";
-    pump();
+    pumpPostedMessages();
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
     EXPECT_FALSE (MainComponentProbe::refreshPending (component));
@@ -153,7 +148,7 @@ TEST_F (MainComponentTest, notesSurviveRebuildsUntilRefreshIsClicked)
     ASSERT_FALSE (MainComponentProbe::rows (component)[0]->hasLowerSection());
 
     MainComponentProbe::rows (component)[0]->onNote ({ false, "The download was interrupted." });
-    pump();
+    pumpPostedMessages();
     component.refresh();
     ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
     const auto& row = *MainComponentProbe::rows (component)[0];

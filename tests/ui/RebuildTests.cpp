@@ -45,8 +45,6 @@ namespace
         }
 
         ProductRow& row (int index)     { return *MainComponentProbe::rows (component)[index]; }
-
-        static void pump()              { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); }
     };
 }
 
@@ -54,7 +52,7 @@ TEST_F (RebuildTest, theStandaloneAppChoiceIsKeptPerProduct)
 {
     deliver ({ "a", "b" });
     ProductRowProbe::appToggle (row (0)).triggerClick();
-    pump();
+    pumpPostedMessages();
     ASSERT_FALSE (ProductRowProbe::appToggle (row (0)).getToggleState());
 
     component.refresh();
@@ -80,7 +78,7 @@ TEST_F (RebuildTest, anUninstallConfirmedAfterARebuildReachesTheProduct)
     component.refresh();
 
     asked[0].second (1);
-    pump();
+    pumpPostedMessages();
     EXPECT_FALSE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundleb.vst3").exists());
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
     EXPECT_TRUE (MainComponentProbe::notes (component)["b"].ok);
@@ -89,7 +87,7 @@ TEST_F (RebuildTest, anUninstallConfirmedAfterARebuildReachesTheProduct)
     // Cancelled: nothing happens.
     row (1).onUninstallChosen();
     asked.back().second (0);
-    pump();
+    pumpPostedMessages();
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
 }
 
@@ -104,12 +102,12 @@ TEST_F (RebuildTest, anUninstallThatCannotRunSaysWhyInTheNote)
     ProductRowProbe::setBusy (row (0), true, "Downloading...");
     deliver ({ "a" });
     ProductRowProbe::setBusy (row (0), false, {});
-    pump();
+    pumpPostedMessages();
     ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
 
     // "b" has left the list.
     asked[1].second (1);
-    pump();
+    pumpPostedMessages();
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundleb.vst3").exists());
     EXPECT_FALSE (MainComponentProbe::notes (component)["b"].ok);
     EXPECT_EQ (MainComponentProbe::notes (component)["b"].text, "Nothing was uninstalled: the product is no longer in the list.");
@@ -117,7 +115,7 @@ TEST_F (RebuildTest, anUninstallThatCannotRunSaysWhyInTheNote)
     // "a" is being installed.
     ProductRowProbe::setBusy (row (0), true, "Downloading...");
     asked[0].second (1);
-    pump();
+    pumpPostedMessages();
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
     EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "Nothing was uninstalled: the product was being installed.");
     ProductRowProbe::setBusy (row (0), false, {});
@@ -146,7 +144,7 @@ TEST_F (RebuildTest, aHeldOffRebuildStillShowsTheRestOfTheWindow)
     EXPECT_EQ (download.getButtonText(), "Download");
 
     ProductRowProbe::setBusy (row (0), false, {});
-    pump();
+    pumpPostedMessages();
 }
 
 TEST_F (RebuildTest, focusAndScrollPositionSurviveARebuild)
