@@ -84,9 +84,9 @@ start_app() {  # [prefix...]
 }
 
 # A window of an application killed a moment ago may still be listed: take
-# only one that the X server still knows.
+# only one that the X server still knows and shows.
 app_window_found() {
-    window=$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
+    window=$(xdotool search --onlyvisible --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
     [ -n "$window" ] && xwininfo -id "$window" > /dev/null 2>&1
 }
 
@@ -237,12 +237,12 @@ find_box() {  # title-pattern
 }
 
 box_found() {  # title-pattern
-    box=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
+    box=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$box" ]
 }
 
 box_gone() {  # title-pattern
-    ! xdotool search --name "$1" > /dev/null 2>&1
+    ! xdotool search --onlyvisible --name "$1" > /dev/null 2>&1
 }
 
 # Clicks the first or second button of the box found last, and waits until

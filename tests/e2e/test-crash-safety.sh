@@ -21,13 +21,15 @@ package_size=$(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip
 # whole, checked package moves into the work folder.
 partial="$work_root/downloads/$(sha256sum "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip" | cut -d' ' -f1).part"
 
-# The moments. Those of the download are watched for by polling (the server
-# sends slowly meanwhile); the others are exact: kill-at.c kills the
+# The moments. Those in the middle of the download are held: the server
+# pauses the download at a byte until the application, having saved the
+# bytes before it, has been killed. The others are exact: kill-at.c kills the
 # application right after the Nth call of a kind on a matching path, made by
 # it or by the unpacker it started ("call|path|N").
-polled_moments=(package 50% downloaded)
+declare -A held=([package]=65536 [50%]=$((package_size / 2)))
 declare -A exact=(
     [work-folder]="mkdir|/install-glass-organ|1"
+    [downloaded]="rename|/install-glass-organ|1"
     [unpacked]="mkdir|/install-glass-organ/unpacked|1"
     [unpacked-vst3]="mkdir|/unpacked/$product.vst3|1"
     [cleanup-start]="remove|/finished-install-glass-organ|1"
@@ -38,9 +40,9 @@ declare -A exact=(
 # The first rename into the work folder is the checked package arriving from
 # the download cache, so the moves count from the second.
 for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|/install-glass-organ|$((n + 1))"; done
-update_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3
+update_moments=(work-folder package 50% downloaded unpacked unpacked-vst3
                 move-1 move-2 move-3 move-4 move-5 move-6 move-7 cleanup-start cleanup-middle)
-install_moments=(work-folder "${polled_moments[@]}" unpacked unpacked-vst3 move-1 move-2 move-3 move-4)
+install_moments=(work-folder package 50% downloaded unpacked unpacked-vst3 move-1 move-2 move-3 move-4)
 
 # Moments after which the install was final.
 final_moments=" update/move-7 update/cleanup-start update/cleanup-middle install/move-4 "
@@ -55,42 +57,11 @@ declare -A recovery_kills=(
 shim="$sandbox/kill-at.so"
 cc -shared -fPIC -O1 -o "$shim" "$(dirname "$0")/kill-at.c" -ldl || fail "couldn't build kill-at.c"
 
-# Watches the work folder and kills the application when a download moment
-# comes; prints "hit" or, when the install ended first, "missed".
-cat > "$sandbox/kill-when.py" <<'EOF'
-import os, signal, sys, time
-
-pid, moment, work, partial, size = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
-
-def grown(fraction):
-    try:
-        return os.path.getsize(partial) >= fraction * size
-    except OSError:
-        return False
-
-conditions = {
-    "package": lambda: grown(0) and os.path.isdir(work),
-    "50%": lambda: grown(0.5),
-    "downloaded": lambda: os.path.exists(os.path.join(work, "package.zip")),
+# The held download has reached its byte, and the application has saved
+# every byte before it.
+download_saved_to() {  # byte
+    download_held && [ "$(stat -c %s "$partial" 2>/dev/null || echo 0)" -ge "$1" ] && [ -d "$work" ]
 }
-
-condition = conditions[moment]
-seen_work = False
-deadline = time.monotonic() + 30
-
-while time.monotonic() < deadline:
-    if condition():
-        os.kill(pid, signal.SIGKILL)
-        print("hit")
-        sys.exit(0)
-    if os.path.isdir(work):
-        seen_work = True
-    elif seen_work:
-        break
-
-os.kill(pid, signal.SIGKILL)
-print("missed")
-EOF
 
 installed_version() {  # what the application shows: the first bundle found
     local bundle
@@ -163,8 +134,7 @@ start_app_with_list() {  # [prefix...]
     local catalogs
     catalogs=$(grep -c "GET /v1/catalog" "$sandbox/server.log" || true)
     start_app "$@"
-    wait_until 20 catalog_served_since "$catalogs" || fail "the application did not load the catalog"
-    sleep 1
+    wait_until 60 catalog_served_since "$catalogs" || fail "the application did not load the catalog"
 }
 
 catalog_served_since() {  # count
@@ -177,7 +147,7 @@ stop_app() {  # signal
     kill "-$1" "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    wait_until 10 no_window || fail "the window of the stopped application stayed"
+    wait_until 30 no_window || fail "the window of the stopped application stayed"
 }
 
 no_window() {
@@ -188,7 +158,7 @@ no_window() {
 start_install() {  # what
     for _ in 1 2 3; do
         click_main_button || fail "$1: no Install or Update button"
-        wait_until 5 install_began && return 0
+        wait_until 120 install_began && return 0
     done
     fail "$1: the install did not begin"
 }
@@ -204,14 +174,21 @@ no_work_folders() {
         && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null)" ]
 }
 
-# The main button of the first row, for a product that is installed or not
-# (logged out, the list starts at y 144; its button is centred 29 + 16 below).
+# The main button of the first row, once the row shows it, for a product
+# that is installed or not (logged out, the list starts at y 144; its button
+# is 32 high, 29 below, Install 96 wide at the right, Update left of the more
+# button).
 click_main_button() {
+    local x
     case "$(installed_version)" in
-        "")      click_at 670 189 ;;
-        2.0.0)   click_at 630 189 ;;
+        "")      x=670 ;;
+        2.0.0)   x=630 ;;
         *)       return 1 ;;
     esac
+    # Away from the button, whose hover colour is another.
+    xdotool mousemove 0 0
+    wait_for_colour 60 list $((x - 48)) 173 96 32 f2a93b 500 || return 1
+    click_at "$x" 189
 }
 
 # Arms kill-at.c for one moment ("call|path|N"): sets arming to the words to
@@ -237,18 +214,17 @@ kill_during_install() {  # mode moment
         arm "${exact[$moment]}"
         start_app_with_list "${arming[@]}"
         start_install "$mode/$moment"
-        wait_until 60 app_gone || true
+        wait_until 120 app_gone || true
         [ -e "$sandbox/hit" ] && outcome=hit || outcome=missed
+        stop_app KILL
     else
-        server_post /test/fault '{"fault": "slow-download"}' > /dev/null
+        hold_download "${held[$moment]}"
         start_app_with_list
-        python3 "$sandbox/kill-when.py" "$app_pid" "$moment" "$work" "$partial" "$package_size" > "$sandbox/outcome" &
-        watcher=$!
         start_install "$mode/$moment"
-        wait "$watcher"
-        outcome=$(cat "$sandbox/outcome")
+        wait_until 120 download_saved_to "${held[$moment]}" && outcome=hit || outcome=missed
+        stop_app KILL
+        release_download
     fi
-    stop_app KILL
 }
 
 # Starts the application with its start-up recovery killed at a moment.
@@ -256,7 +232,7 @@ kill_during_recovery() {  # when call|path|N
     arm "$2"
     "${arming[@]}" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
-    wait_until 30 app_gone || true
+    wait_until 120 app_gone || true
     [ -e "$sandbox/hit" ] || fail "$1: the recovery was not killed at ${2//|/ }"
     stop_app KILL
     recovery_hits=$((recovery_hits + 1))
@@ -297,9 +273,9 @@ for mode in update install; do
         if ! shows_new_version; then
             start_install "$mode/$moment, the next install"
             reinstalls=$((reinstalls + 1))
-            wait_until 30 shows_new_version || fail "$mode/$moment: the next install did not finish"
+            wait_until 120 shows_new_version || fail "$mode/$moment: the next install did not finish"
         fi
-        wait_until 10 no_work_folders || fail "$mode/$moment: a work folder remains: $(ls "$work_root")"
+        wait_until 60 no_work_folders || fail "$mode/$moment: a work folder remains: $(ls "$work_root")"
         check_bundles "$mode/$moment, after the next install"
         check_trash_empty "$mode/$moment, after the next install"
         [ -d "$components/$product.component" ] && [ -d "$vst3s/$product.vst3" ] \

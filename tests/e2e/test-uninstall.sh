@@ -13,8 +13,13 @@ start_app
 row1=144
 wait_for_colour 60 up-to-date 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
 
+# The menu's window is named "menu"; keys reach it once it is shown.
+menu_shown() {
+    xdotool search --onlyvisible --name "^menu$" > /dev/null 2>&1
+}
+
 ask_to_uninstall() {
-    click_at 702 $((row1 + 45))
+    click_until 702 $((row1 + 45)) 20 menu_shown || fail "the more menu did not open"
     shot "more-menu"
     xdotool key Down Return
     find_box "^Uninstall Glass Organ\?$"

@@ -48,7 +48,7 @@ TEST (install, theUnpackSizeWatchFollowsWhatTheUnpackerWrites)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.megabytes);
-        Child writer ("head -c " + juce::String (c.megabytes << 20) + " /dev/zero > '" + elsewhere + "'; sleep 30");
+        Child writer ("head -c " + juce::String (c.megabytes << 20) + " /dev/zero > '" + elsewhere + "'; exec sleep 30");
         std::atomic<bool> acted { false };
         SizeWatcher watcher (folder, writer.pid, 2 << 20, [&acted] { acted = true; });
 
