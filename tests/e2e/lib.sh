@@ -78,27 +78,30 @@ start_app() {  # [prefix...]
     "$@" "$app_binary" > "$sandbox/app.log" 2>&1 &
     app_pid=$!
     window=""
-    wait_until 60 app_window_found || fail "the window did not open"
-    wait_until 30 window_settled "$window" || fail "the window did not come to rest"
+    wait_until 60 app_window_settled || fail "the window did not open"
     window_x=$geometry_x window_y=$geometry_y
 }
 
-# A window of an application killed a moment ago may still be listed: take
-# only one that the X server still knows and shows.
-app_window_found() {
+# True once the application's window is shown, has the focus, and the
+# window manager has placed it: at the same place in two looks a moment
+# apart. A window of an application killed a moment ago may still be
+# listed: take only one that the X server still shows. Sets window and
+# geometry_*.
+app_window_settled() {
     window=$(xdotool search --onlyvisible --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
-    [ -n "$window" ] && xwininfo -id "$window" > /dev/null 2>&1
+    [ -n "$window" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && window_settled "$window"
 }
 
-# True once a window is shown and the window manager has placed it: its
-# geometry is the same in two looks a moment apart. Leaves it in geometry_*.
+# True once a window is shown and stays where it is for a moment. Leaves its
+# place in geometry_*.
 window_settled() {  # window
-    xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable" || return 1
-    read_geometry "$1"
-    local before="$geometry_x $geometry_y $geometry_width $geometry_height"
+    local before
+    read_geometry "$1" || return 1
+    before="$geometry_x $geometry_y $geometry_width $geometry_height"
     sleep 0.3
-    read_geometry "$1"
-    [ "$before" = "$geometry_x $geometry_y $geometry_width $geometry_height" ]
+    read_geometry "$1" || return 1
+    [ "$before" = "$geometry_x $geometry_y $geometry_width $geometry_height" ] \
+        && xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
 }
 
 # Reads a window's absolute position and size into geometry_x, geometry_y,
@@ -106,7 +109,7 @@ window_settled() {  # window
 # reparenting window manager xdotool adds the frame's offset a second time.
 read_geometry() {  # window
     local info
-    info=$(xwininfo -id "$1")
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
     geometry_x=$(awk '/Absolute upper-left X/ { print $4 }' <<< "$info")
     geometry_y=$(awk '/Absolute upper-left Y/ { print $4 }' <<< "$info")
     geometry_width=$(awk '/Width:/ { print $2 }' <<< "$info")

@@ -154,11 +154,12 @@ no_window() {
     [ -z "$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null || true)" ]
 }
 
-# Clicks the main button until the install has begun.
+# Clicks the main button until the install has begun: the first click on a
+# window that has just opened is now and then lost.
 start_install() {  # what
-    for _ in 1 2 3; do
+    for _ in 1 2 3 4 5 6; do
         click_main_button || fail "$1: no Install or Update button"
-        wait_until 120 install_began && return 0
+        wait_until 10 install_began && return 0
     done
     fail "$1: the install did not begin"
 }
