@@ -4,7 +4,7 @@
 
 namespace
 {
-    std::unique_ptr<juce::InputStream> post (const juce::String& path, const juce::var& body, int& status)
+    std::unique_ptr<juce::InputStream> post (const juce::String& path, const juce::var& body, int& status, int timeoutMs)
     {
         const auto json = juce::JSON::toString (body, true, 15);
         const auto url = juce::URL (ServerSettings::serverUrl() + path)
@@ -12,7 +12,7 @@ namespace
 
         return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
                                           .withExtraHeaders ("Content-Type: application/json")
-                                          .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
+                                          .withConnectionTimeoutMs (timeoutMs)
                                           .withStatusCode (&status));
     }
 
@@ -22,10 +22,10 @@ namespace
     }
 }
 
-juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut)
+juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut, int timeoutMs)
 {
     int status = 0;
-    auto stream = post (path, body, status);
+    auto stream = post (path, body, status, timeoutMs);
 
     if (stream == nullptr)
         return juce::Result::fail ("Couldn't reach the licence server. Check your internet connection.");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
@@ -11,7 +13,8 @@
     to true if the server says the session has ended; it is never cleared.
     Blocks for up to the connection time-out: never call it on the message
     thread. */
-juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut);
+juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut,
+                         int timeoutMs = ServerSettings::connectionTimeoutMs);
 
 /** A new JSON object with the given members, in order; a repeated name
     keeps its last value. */

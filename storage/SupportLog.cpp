@@ -115,19 +115,15 @@ namespace
         return true;
     }
 
-    // How long a writer waits for the lock before it gives up its entry: an
-    // outcome is never held up for long by a log that another program holds.
-    constexpr juce::uint32 lockPatienceMs = 3000;
-
     /** Holds a flock on the log's lock file: shared by writers, exclusive for
         the one who replaces the log. Held for as long as it lives. */
     class LogLock final
     {
     public:
-        LogLock (const juce::File& file, int operation)
+        LogLock (const juce::File& file, int operation, juce::uint32 patienceMs)
             : handle (openPrivate (file, O_RDONLY))
         {
-            const auto giveUp = juce::Time::getMillisecondCounter() + lockPatienceMs;
+            const auto giveUp = juce::Time::getMillisecondCounter() + patienceMs;
 
             while (handle.isOpen())
             {
@@ -148,8 +144,8 @@ namespace
     };
 }
 
-SupportLog::SupportLog (juce::File logFile, juce::int64 sizeBound)
-    : file (std::move (logFile)), bound (juce::jmax<juce::int64> (0, sizeBound))
+SupportLog::SupportLog (juce::File logFile, juce::int64 sizeBound, juce::uint32 lockPatience)
+    : file (std::move (logFile)), bound (juce::jmax<juce::int64> (0, sizeBound)), lockPatienceMs (lockPatience)
 {
 }
 
@@ -214,7 +210,7 @@ juce::File SupportLog::lockFile() const
 // the write, which would send the entry into the replaced file.
 bool SupportLog::write (const juce::String& line, juce::int64& sizeAfter) const
 {
-    const LogLock lock (lockFile(), LOCK_SH);
+    const LogLock lock (lockFile(), LOCK_SH, lockPatienceMs);
 
     if (! lock.isHeld())
         return false;
@@ -237,7 +233,7 @@ bool SupportLog::write (const juce::String& line, juce::int64& sizeAfter) const
 // the log's place in one rename; a reader sees either the old or the new one.
 void SupportLog::dropOlderHalf() const
 {
-    const LogLock lock (lockFile(), LOCK_EX);
+    const LogLock lock (lockFile(), LOCK_EX, lockPatienceMs);
 
     // Another writer may have trimmed the file while this one waited.
     if (! lock.isHeld() || file.getSize() <= bound)

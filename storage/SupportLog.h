@@ -31,7 +31,12 @@ public:
 
     static constexpr juce::int64 defaultBound = 1024 * 1024;
 
-    explicit SupportLog (juce::File logFile, juce::int64 sizeBound = defaultBound);
+    /** How long a writer waits for the lock before it gives up its entry: an
+        outcome is never held up for long by a log that another program holds. */
+    static constexpr juce::uint32 defaultLockPatienceMs = 3000;
+
+    explicit SupportLog (juce::File logFile, juce::int64 sizeBound = defaultBound,
+                         juce::uint32 lockPatienceMs = defaultLockPatienceMs);
 
     /** ~/Library/Logs/Quenlor Plugins */
     static juce::File folder();
@@ -61,4 +66,5 @@ private:
 
     juce::File file;
     juce::int64 bound;
+    juce::uint32 lockPatienceMs;
 };

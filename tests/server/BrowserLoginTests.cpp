@@ -109,7 +109,7 @@ TEST_F (login, pollingEndsOnFailureOrAfterItsLimit)
     EXPECT_TRUE (outcome.session.isEmpty());
 
     reference->setFault ("");
-    outcome = run ([] (const juce::String&) { reference->setReply (200, "{\"ok\": true, \"done\": true, \"session\": \"\"}"); }, 300);
+    outcome = run ([] (const juce::String&) { reference->setReply (200, "{\"ok\": true, \"done\": true, \"session\": \"\"}"); }, 3);
     EXPECT_EQ (outcome.failure, "The login timed out. Please try again.");
 
     reference->setFault ("");

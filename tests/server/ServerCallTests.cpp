@@ -132,7 +132,8 @@ TEST_F (server, AServerThatNeverAnswersCountsAsUnreachable)
     ASSERT_TRUE (reference->setFault ("no-answer"));
     juce::var reply ("untouched");
 
-    EXPECT_EQ (callServer ("/v1/account", object ({ { "session", "abc" } }), reply, nullptr).getErrorMessage(),
+    // The program's own time-out is seconds long; a short one shows the same.
+    EXPECT_EQ (callServer ("/v1/account", object ({ { "session", "abc" } }), reply, nullptr, 500).getErrorMessage(),
                "Couldn't reach the licence server. Check your internet connection.");
     EXPECT_EQ (reply.toString(), "untouched");
 }

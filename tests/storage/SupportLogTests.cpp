@@ -149,7 +149,7 @@ TEST (storage, supportLogThatCannotBeWrittenSaysSo)
 TEST (storage, supportLogHeldByAnotherProgramGivesUpTheEntry)
 {
     SandboxHome sandbox;
-    const auto log = SupportLog::forThisUser();
+    const SupportLog log (SupportLog::forThisUser().getFile(), SupportLog::defaultBound, 200);
     ASSERT_TRUE (log.append (numbered ("a", 1)));
 
     const auto lockFile = log.getFile().getSiblingFile ("support.log.lock");
