@@ -255,9 +255,12 @@ answer_box() {  # first|second
     local offset=-24
     [ "$1" = second ] && offset=24
     read_geometry "$box"
-    xdotool mousemove $((geometry_x + geometry_width / 2 + offset)) \
-        $((geometry_y + geometry_height * 95 / 100 - 14)) sleep 0.2 click 1
-    wait_until 30 window_closed "$box" || fail "the message box stayed open after its $1 button"
+    for _ in 1 2 3; do
+        xdotool mousemove $((geometry_x + geometry_width / 2 + offset)) \
+            $((geometry_y + geometry_height * 95 / 100 - 14)) sleep 0.2 click 1
+        wait_until 10 window_closed "$box" && return 0
+    done
+    fail "the message box stayed open after its $1 button"
 }
 
 window_closed() {  # window

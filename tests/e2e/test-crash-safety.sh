@@ -154,12 +154,18 @@ no_window() {
     [ -z "$(xdotool search --name "^Quenlor Plugins$" 2>/dev/null || true)" ]
 }
 
-# Clicks the main button until the install has begun: the first click on a
-# window that has just opened is now and then lost.
+# Clicks the main button until the install has begun. A click on a window
+# that has just opened is now and then lost: when the button is still there
+# after a while, it is clicked again; when it has gone, the install is on
+# its way, however slowly.
 start_install() {  # what
     for _ in 1 2 3 4 5 6; do
         click_main_button || fail "$1: no Install or Update button"
         wait_until 10 install_began && return 0
+        if ! button_shown 582 136; then
+            wait_until 120 install_began && return 0
+            break
+        fi
     done
     fail "$1: the install did not begin"
 }
@@ -186,10 +192,15 @@ click_main_button() {
         2.0.0)   x=630 ;;
         *)       return 1 ;;
     esac
-    # Away from the button, whose hover colour is another.
-    xdotool mousemove 0 0
-    wait_for_colour 60 list $((x - 48)) 173 96 32 f2a93b 500 || return 1
+    wait_until 60 button_shown $((x - 48)) 96 || return 1
     click_at "$x" 189
+}
+
+# Whether a screenshot shows an amber button (or one in its lighter hover
+# colour, which the pointer can leave behind) in the first row.
+button_shown() {  # left width
+    shot list
+    has_colour "$1" 173 "$2" 32 f2a93b 500 || has_colour "$1" 173 "$2" 32 f3b658 500
 }
 
 # Arms kill-at.c for one moment ("call|path|N"): sets arming to the words to

@@ -9,12 +9,11 @@ start_app
 
 row1=144
 wait_for_colour 60 shop 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
-click_at 670 $((row1 + 45))
-xdotool mousemove 0 0
 
 # The failed note: a red dot and red text left of the tick box, which moves
 # to the right of the lower section.
-wait_for_colour 120 refused 44 $((row1 + 125)) 4 4 ff6b4a 8 || fail "no failure note under Glass Organ"
+click_until 670 $((row1 + 45)) 60 shot_has_colour refused 44 $((row1 + 125)) 4 4 ff6b4a 8 \
+    || fail "no failure note under Glass Organ"
 expect_text 56 $((row1 + 107)) 442 40 \
     "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed."
 has_colour 144 $((row1 + 79)) 6 6 8a909c 8 || fail "Glass Organ is not shown as not installed"

@@ -31,9 +31,9 @@ wait_until 30 test -s "$sandbox/opened" || fail "\"Open app\" opened nothing"
 [ "$(cat "$sandbox/opened")" = "$app_folder/Glass Organ.app" ] \
     || fail "\"Open app\" asked to open '$(cat "$sandbox/opened")'"
 
-click_at 630 $((row1 + 45))
+click_until 630 $((row1 + 45)) 60 shot_has_colour updated 44 $((row1 + 125)) 4 4 7fc793 8 \
+    || fail "no success note after the update"
 xdotool mousemove 0 0
-wait_for_colour 120 updated 44 $((row1 + 125)) 4 4 7fc793 8 || fail "no success note after the update"
 has_colour 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
 expect_text 56 $((row1 + 107)) 652 40 "Installed version 2.1.0. Rescan plug-ins in your DAW if it's open."
 
