@@ -178,7 +178,7 @@ grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v
 
 # Another program installing the product holds its work folder's lock: the
 # uninstall is refused and the bundles stay.
-tidal_work="$HOME/.cache/Quenlor Plugins/install-tidal-delay"
+tidal_work="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-tidal-delay"
 mkdir -p "$tidal_work"
 flock "$tidal_work/lock" sleep 60 &
 holder=$!
@@ -224,7 +224,7 @@ expect_text 132 $((row2 + 71)) 120 22 "Up to date"
 # The window is held still while its job owns the product, whatever the
 # speed of the machine, and goes on afterwards.
 # A click that only brings the window forward is given again.
-work_folder="$HOME/.cache/Quenlor Plugins/install-glass-organ"
+work_folder="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ"
 for _ in 1 2 3; do
     click_at 670 $((row1 + 45))
     wait_until 3 test -d "$work_folder" && break

@@ -44,6 +44,6 @@ TEST (platform, foldersDeriveFromHome)
     SandboxHome sandbox;
     EXPECT_EQ (Platform::libraryFolder(), sandbox.home().getChildFile ("Library"));
     EXPECT_EQ (Platform::userApplicationsFolder(), sandbox.home().getChildFile ("Applications"));
-    EXPECT_EQ (Platform::temporaryFolder(), sandbox.home().getChildFile (".cache/Quenlor Plugins"));
+    EXPECT_EQ (Platform::temporaryFolder(), sandbox.home().getChildFile ("Library/Application Support/Quenlor/Quenlor Plugins/Work"));
     EXPECT_EQ (Platform::systemApplicationsFolder(), juce::File ("/Applications"));
 }
