@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 #include "support/Sandbox.h"
+#include "support/LinuxOnly.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -191,6 +192,7 @@ TEST (install, firstInstallPlacesEveryBundleIntactAndReportsEachStep)
 
 TEST (install, updateReplacesTheFormatsGivenAndTrashesEarlierNames)
 {
+    QUENLOR_LINUX_ONLY();
     Bench setup;
     setup.install ("1.0", false);
     makeBundle (setup.sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/OldSynth.component"), "0.5");
@@ -475,6 +477,7 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
 
 TEST (install, aPreviousCopyThatCannotGoBackIsNamedThenTrashedOnTheNextTry)
 {
+    QUENLOR_LINUX_ONLY();
     Bench setup;
     setup.install ("1.0");
 

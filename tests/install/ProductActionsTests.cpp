@@ -2,6 +2,7 @@
 #include "install/ProductActions.h"
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
+#include "support/LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ namespace
 
 TEST (install, uninstallMovesEveryBundleToTheTrash)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto product = mySynth();
     Product old;
@@ -56,6 +58,7 @@ TEST (install, uninstallMovesEveryBundleToTheTrash)
 
 TEST (install, uninstallNamesWhatTheTrashRefused)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto product = mySynth();
     makeBundle (Locations::vst3 (product), "1.0");
@@ -73,6 +76,7 @@ TEST (install, uninstallNamesWhatTheTrashRefused)
 // here the Trash is on a memory file system, away from the home folder.
 TEST (install, uninstallSaysWhenABundleIsOnAnotherDiskThanTheTrash)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto otherDisk = juce::File ("/dev/shm").getNonexistentChildFile ("quenlor-trash", {});
     ASSERT_TRUE (otherDisk.createDirectory());

@@ -1,10 +1,12 @@
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
+#include "support/LinuxOnly.h"
 
 #include <gtest/gtest.h>
 
 TEST (platform, trashKeepsItemsWithUniqueNamesAndTheirOrigin)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto first = makeBundle (sandbox.home().getChildFile ("a/My Synth.vst3"), "1.0");
     const auto second = makeBundle (sandbox.home().getChildFile ("b/My Synth.vst3"), "2.0");
@@ -23,6 +25,7 @@ TEST (platform, trashKeepsItemsWithUniqueNamesAndTheirOrigin)
 
 TEST (platform, trashHonoursXdgDataHomeAndNeverDeletes)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto data = sandbox.makeFolder ("data");
     ::setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);

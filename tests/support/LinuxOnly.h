@@ -1,0 +1,13 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+/** Skips, on any other system, a test that looks into the Linux stand-in
+    itself: its freedesktop.org Trash, /proc, xdg-open. The macOS branch has
+    its own checks in the Mac workflow. */
+#if JUCE_LINUX
+ #define QUENLOR_LINUX_ONLY() static_cast<void> (0)
+#else
+ #define QUENLOR_LINUX_ONLY() GTEST_SKIP() << "looks into the Linux stand-in"
+#endif
