@@ -3,6 +3,7 @@
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
+#include "support/AudioUnitRefreshSpy.h"
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
 #include "platform/KeepAwake.h"
@@ -639,8 +640,7 @@ TEST (install, aFullDiskEndsTheDownloadAndPlacesNothing)
 TEST (install, aJobKeepsTheMacAwakeAndRefreshesTheAudioUnitsItChanged)
 {
     Bench setup;
-    auto refreshes = 0;
-    Platform::useAudioUnitRegistryRefreshForTesting ([&refreshes] { ++refreshes; });
+    const AudioUnitRefreshSpy registry;
 
     auto heldWhileMoving = 0;
     const auto watchingMover = [&heldWhileMoving] (const juce::File& from, const juce::File& to)
@@ -653,19 +653,19 @@ TEST (install, aJobKeepsTheMacAwakeAndRefreshesTheAudioUnitsItChanged)
     EXPECT_TRUE (setup.runJob (true, watchingMover).ok);
     EXPECT_EQ (heldWhileMoving, 1);
     EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
-    EXPECT_EQ (refreshes, 1);
+    EXPECT_EQ (registry.refreshes, 1);
 
     setup.product.sha256 = juce::String::repeatedString ("0", 64);
     EXPECT_FALSE (setup.runJob().ok);
     EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
-    EXPECT_EQ (refreshes, 1) << "a failed download moves nothing";
+    EXPECT_EQ (registry.refreshes, 1) << "a failed download moves nothing";
 
     setup.offer (setup.makePackage ("2.0"), "2.0");
     const auto refused = setup.runJob (true, [] (const juce::File& from, const juce::File& to)
                                              { return to.getFileExtension() != ".app" && InstallJob::moveFile (from, to); });
     EXPECT_FALSE (refused.ok);
     EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
-    EXPECT_EQ (refreshes, 2) << "a rolled-back replacement moved components too";
+    EXPECT_EQ (registry.refreshes, 2) << "a rolled-back replacement moved components too";
 
     setup.server.setFault (PackageServer::Fault::stall);
     auto job = std::make_unique<InstallJob> (setup.product, true, [] (const juce::String&, double) {}, [] (bool, const juce::String&) {});
@@ -673,6 +673,4 @@ TEST (install, aJobKeepsTheMacAwakeAndRefreshesTheAudioUnitsItChanged)
     waitFor ([&] { return setup.server.requestCount() > 0 && Platform::KeepAwake::heldNow() == 1; });
     job.reset();
     EXPECT_EQ (Platform::KeepAwake::heldNow(), 0) << "a cancelled job lets go";
-
-    Platform::useAudioUnitRegistryRefreshForTesting ({});
 }

@@ -1,6 +1,7 @@
 #include "install/Locations.h"
 #include "install/ProductActions.h"
 #include "platform/Platform.h"
+#include "support/AudioUnitRefreshSpy.h"
 #include "support/Sandbox.h"
 #include "support/LinuxOnly.h"
 
@@ -42,10 +43,12 @@ TEST (install, uninstallMovesEveryBundleToTheTrash)
     makeBundle (Locations::au (product), "1.0");
     makeBundle (Locations::vst3 (product), "1.0");
 
+    const AudioUnitRefreshSpy registry;
     const auto note = ProductActions::uninstall (product);
 
     EXPECT_TRUE (note.ok);
     EXPECT_EQ (note.text, "Uninstalled (moved to the Trash).");
+    EXPECT_EQ (registry.refreshes, 1);
     const auto trash = sandbox.home().getChildFile (".local/share/Trash/files");
     EXPECT_TRUE (trash.getChildFile ("OldSynth.component").isDirectory());
     EXPECT_TRUE (trash.getChildFile ("MySynth.component").isDirectory());
