@@ -29,16 +29,14 @@ target_link_libraries(QuenlorPluginsApp PRIVATE quenlor_gui)
 # same one.
 target_compile_definitions(quenlor_core PUBLIC QUENLOR_VERSION="${PROJECT_VERSION}")
 
-# The application icon, rendered from the brand's drawing at every size
-# macOS asks for.
-set(quenlor_app_icon "${CMAKE_BINARY_DIR}/app-icon/AppIcon.icns")
-add_custom_command(OUTPUT "${quenlor_app_icon}"
-    COMMAND quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg" "${quenlor_app_icon}"
-    DEPENDS quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg"
-    COMMENT "Rendering the application icon")
-add_custom_target(QuenlorAppIcon DEPENDS "${quenlor_app_icon}")
-
 if(APPLE)
+    # The application icon, rendered from the brand's drawing at every size
+    # macOS asks for.
+    set(quenlor_app_icon "${CMAKE_BINARY_DIR}/app-icon/AppIcon.icns")
+    add_custom_command(OUTPUT "${quenlor_app_icon}"
+        COMMAND quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg" "${quenlor_app_icon}"
+        DEPENDS quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg"
+        COMMENT "Rendering the application icon")
     target_sources(QuenlorPluginsApp PRIVATE "${quenlor_app_icon}")
     set_source_files_properties("${quenlor_app_icon}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources GENERATED TRUE)
 
