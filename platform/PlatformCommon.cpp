@@ -27,9 +27,19 @@ namespace detail
     }
 }
 
+// HOME first, as launchd and the shell set it: on a Mac the framework asks
+// the user database instead, where a run given a home of its own (the tests
+// and their sandbox) would still reach the user's real one.
 juce::File homeFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    return juce::File::isAbsolutePath (home) ? juce::File (home)
+                                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File libraryFolder()
+{
+    return homeFolder().getChildFile ("Library");
 }
 
 juce::File userApplicationsFolder()

@@ -113,11 +113,6 @@ namespace
     }
 }
 
-juce::File libraryFolder()
-{
-    return homeFolder().getChildFile ("Library");
-}
-
 bool moveToTrash (const juce::File& item)
 {
     if (! item.exists() && ! item.isSymbolicLink())

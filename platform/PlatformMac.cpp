@@ -12,11 +12,6 @@
 
 namespace Platform
 {
-juce::File libraryFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
-}
-
 bool moveToTrash (const juce::File& item)
 {
     // The framework reports success for an item that isn't there, which
