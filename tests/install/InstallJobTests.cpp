@@ -10,7 +10,7 @@
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 #include "support/Sandbox.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 #include "support/AudioUnitRefreshSpy.h"
 #include "support/Sandbox.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 

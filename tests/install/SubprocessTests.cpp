@@ -1,5 +1,5 @@
 #include "install/Subprocess.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 

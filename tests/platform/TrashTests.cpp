@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "support/ReferenceServer.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <LoginThrottle.h>
 

@@ -2,7 +2,7 @@
 #include "storage/DataFolder.h"
 #include "storage/TidyUp.h"
 #include "support/Sandbox.h"
-#include "support/LinuxOnly.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
