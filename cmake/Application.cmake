@@ -41,11 +41,12 @@ if(APPLE)
     set_source_files_properties("${quenlor_app_icon}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources GENERATED TRUE)
 
     # The command-line program travels inside the bundle, where the README
-    # tells users to link it from; it is copied in once both are built, so
-    # that the bundle is whole before it is signed.
-    add_dependencies(QuenlorPluginsApp quenlor-plugins)
-    add_custom_command(TARGET QuenlorPluginsApp POST_BUILD
+    # tells users to link it from. It is copied in once both are built, on
+    # every build, so that a change to the program alone reaches the bundle
+    # too.
+    add_custom_target(QuenlorHelperInBundle ALL
         COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers"
-        COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:quenlor-plugins>" "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers/"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:quenlor-plugins>" "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers/"
         COMMENT "Copying quenlor-plugins into the bundle's Contents/Helpers")
+    add_dependencies(QuenlorHelperInBundle QuenlorPluginsApp quenlor-plugins)
 endif()

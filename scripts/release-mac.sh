@@ -96,7 +96,7 @@ step "Configure the universal release" \
         "-DQUENLOR_SERVER_URL=$QUENLOR_SERVER_URL" \
         "-DQUENLOR_LOGIN_PREFIX=$QUENLOR_LOGIN_PREFIX" \
         "-DQUENLOR_CATALOG_PUBLIC_KEY=$QUENLOR_CATALOG_PUBLIC_KEY"
-step "Build the universal release" cmake --build "$build" --target QuenlorPluginsApp quenlor-plugins
+step "Build the universal release" cmake --build "$build"
 step "Start from an empty distribution folder" rm -rf "$dist"
 step "Make the distribution folder" mkdir -p "$dist"
 step "Copy the application" ditto "$built_app" "$app"
