@@ -13,6 +13,12 @@ namespace
     // margins included, so it is scaled whole rather than fitted to its content.
     constexpr float canvasPixels = 1024.0f;
 
+    // Arguments may be relative to where the tool was started.
+    juce::File fileFrom (const char* argument)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argument));
+    }
+
     juce::MemoryBlock renderPng (const juce::Drawable& drawing, int pixels)
     {
         juce::Image image (juce::Image::ARGB, pixels, pixels, true);
@@ -38,7 +44,7 @@ int main (int argc, char* argv[])
     }
 
     const juce::ScopedJuceInitialiser_GUI framework;
-    const auto drawing = juce::Drawable::createFromSVGFile (juce::File (juce::String::fromUTF8 (argv[1])));
+    const auto drawing = juce::Drawable::createFromSVGFile (fileFrom (argv[1]));
 
     if (drawing == nullptr)
     {
@@ -46,7 +52,7 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const auto pngFolder = argc > 3 ? juce::File (juce::String::fromUTF8 (argv[3])) : juce::File();
+    const auto pngFolder = argc > 3 ? fileFrom (argv[3]) : juce::File();
     std::vector<std::pair<const char*, juce::MemoryBlock>> images;
 
     for (const auto& entry : IconFamily::entries())
@@ -58,7 +64,7 @@ int main (int argc, char* argv[])
                                                                                                       images.back().second.getSize());
     }
 
-    const auto output = juce::File (juce::String::fromUTF8 (argv[2]));
+    const auto output = fileFrom (argv[2]);
     const auto bytes = IconFamily::write (images);
 
     if (! output.getParentDirectory().createDirectory() || ! output.replaceWithData (bytes.getData(), bytes.getSize()))
