@@ -1,17 +1,52 @@
-# On macOS this is the application bundle; its Info.plist takes the name,
-# version and identifier below, the minimum system version from
-# CMAKE_OSX_DEPLOYMENT_TARGET (cmake/MacOS.cmake), and the keys merged here.
-# The hardened runtime is what notarization requires.
+# On macOS this is the application bundle. Its Info.plist takes the name,
+# the version (the project's, declared once at the top) and the identifier
+# from below; the keys merged here come first, so they are what the bundle
+# says. The hardened runtime is applied where the bundle is signed
+# (scripts/release-mac.sh), since a Ninja build does not sign.
+set(quenlor_copyright "Copyright © 2026 Quenlor. All rights reserved.")
+
 juce_add_gui_app(QuenlorPluginsApp
     PRODUCT_NAME "Quenlor Plugins"
-    VERSION 0.4.2
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Quenlor"
+    COMPANY_COPYRIGHT "${quenlor_copyright}"
     BUNDLE_ID "com.quenlor.plugins"
     HARDENED_RUNTIME_ENABLED TRUE
     PLIST_TO_MERGE "<plist><dict>
-        <key>NSHighResolutionCapable</key><true/>
+        <key>CFBundleShortVersionString</key><string>${PROJECT_VERSION}</string>
+        <key>CFBundleVersion</key><string>${PROJECT_VERSION}</string>
         <key>LSMinimumSystemVersion</key><string>${CMAKE_OSX_DEPLOYMENT_TARGET}</string>
+        <key>LSApplicationCategoryType</key><string>public.app-category.music</string>
+        <key>NSHumanReadableCopyright</key><string>${quenlor_copyright}</string>
+        <key>NSHighResolutionCapable</key><true/>
+        <key>CFBundleIconFile</key><string>AppIcon</string>
     </dict></plist>")
 
 target_sources(QuenlorPluginsApp PRIVATE app/Main.cpp)
 target_link_libraries(QuenlorPluginsApp PRIVATE quenlor_gui)
+
+# The version the application reports to the catalog's version gate is the
+# same one.
+target_compile_definitions(quenlor_core PUBLIC QUENLOR_VERSION="${PROJECT_VERSION}")
+
+if(APPLE)
+    # The application icon, rendered from the brand's drawing at every size
+    # macOS asks for.
+    set(quenlor_app_icon "${CMAKE_BINARY_DIR}/app-icon/AppIcon.icns")
+    add_custom_command(OUTPUT "${quenlor_app_icon}"
+        COMMAND quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg" "${quenlor_app_icon}"
+        DEPENDS quenlor-app-icon "${CMAKE_SOURCE_DIR}/look/assets/quenlor-app-icon.svg"
+        COMMENT "Rendering the application icon")
+    target_sources(QuenlorPluginsApp PRIVATE "${quenlor_app_icon}")
+    set_source_files_properties("${quenlor_app_icon}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources GENERATED TRUE)
+
+    # The command-line program travels inside the bundle, where the README
+    # tells users to link it from. It is copied in once both are built, on
+    # every build, so that a change to the program alone reaches the bundle
+    # too.
+    add_custom_target(QuenlorHelperInBundle ALL
+        COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:quenlor-plugins>" "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers/"
+        COMMENT "Copying quenlor-plugins into the bundle's Contents/Helpers")
+    add_dependencies(QuenlorHelperInBundle QuenlorPluginsApp quenlor-plugins)
+endif()

@@ -9,11 +9,21 @@ else()
     find_package(JUCE 7.0.5 CONFIG REQUIRED)
 endif()
 
+if(APPLE)
+    set(OPENSSL_USE_STATIC_LIBS TRUE)
+endif()
 find_package(OpenSSL REQUIRED)
 # The install job downloads with libcurl itself, on macOS as well.
 find_package(CURL REQUIRED)
 # The install job inflates packages with zlib itself.
 find_package(ZLIB REQUIRED)
+
+if(APPLE)
+    include(cmake/SelfContained.cmake)
+    quenlor_require_static_universal_crypto()
+    quenlor_require_system_library(libcurl "${CURL_LIBRARIES}")
+    quenlor_require_system_library(zlib "${ZLIB_LIBRARIES}")
+endif()
 find_package(Threads REQUIRED)
 
 # Only the tests need GoogleTest; the tools find their own libraries.

@@ -3,9 +3,10 @@
 #include <juce_core/juce_core.h>
 
 /** How the application names itself: the window title, the footer, and the
-    version that the catalog's version gate compares. */
+    version that the catalog's version gate compares (the project's version,
+    which the build passes in). */
 namespace ApplicationInfo
 {
     inline const juce::String name { "Quenlor Plugins" };
-    inline const juce::String version { "0.4.2" };
+    inline const juce::String version { QUENLOR_VERSION };
 }

@@ -1,4 +1,5 @@
 #include "install/DurableFiles.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -42,7 +43,7 @@ namespace
 
     bool syncAndClose (int descriptor)
     {
-        const auto synced = ::fsync (descriptor) == 0;
+        const auto synced = Platform::flushToDrive (descriptor);
         return ::close (descriptor) == 0 && synced;
     }
 }

@@ -12,6 +12,7 @@
 #include "install/StopWatcher.h"
 #include "install/Subprocess.h"
 #include "install/TimeLeftEstimate.h"
+#include "platform/KeepAwake.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 
@@ -106,6 +107,7 @@ juce::File InstallJob::workFolderFor (const juce::String& productId)
 
 void InstallJob::run()
 {
+    const Platform::KeepAwake awake ("Installing " + product.name);
     startedAt = juce::Time::getMillisecondCounterHiRes();
     const auto result = downloadAndPlace();
 
@@ -459,7 +461,7 @@ juce::String InstallJob::successText()
         text << "\n" << product.name << " has no standalone app: its AU and VST3 are installed.";
 
     if (! notMoved.isEmpty())
-        text << "\nCouldn't move the old " << notMoved.joinIntoString (", ") << " to the Bin: please do that yourself.";
+        text << "\nCouldn't move the old " << notMoved.joinIntoString (", ") << " to the Trash: please do that yourself.";
 
     return text;
 }
@@ -472,6 +474,8 @@ void InstallJob::report (const juce::String& text, double fraction)
 
 void InstallJob::finish (bool ok, const juce::String& message)
 {
+    if (placing.load()) Platform::refreshAudioUnitRegistry();
+
     // After a failure, a previous copy that couldn't be put back stays, with
     // its folder, for the next start or install to return.
     if (workFolder != juce::File() && (ok || ! holdsPreviousCopies (workFolder)))

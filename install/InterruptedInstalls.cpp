@@ -147,8 +147,10 @@ juce::File finishedFolderFor (const juce::File& workFolder)
 
 bool recoverInterruptedInstall (const juce::File& workFolder)
 {
+    const auto movesBundles = workFolder.getChildFile (placingRecordName).exists() || holdsPreviousCopies (workFolder);
     const auto allTaken = takeAwayPlaced (workFolder);
     putBackups (workFolder);
+    if (movesBundles) Platform::refreshAudioUnitRegistry();
     return allTaken && ! holdsPreviousCopies (workFolder);
 }
 

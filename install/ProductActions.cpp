@@ -45,6 +45,7 @@ Note uninstall (const Product& product)
 {
     const auto startedAt = juce::Time::getMillisecondCounterHiRes();
     const auto note = moveBundlesToTrash (product);
+    Platform::refreshAudioUnitRegistry();
 
     SupportLog::Entry entry;
     entry.action = "uninstall";

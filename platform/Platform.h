@@ -22,8 +22,10 @@ namespace Platform
     /** The system-wide Applications folder: /Applications. */
     juce::File systemApplicationsFolder();
 
-    /** A per-application folder for temporary work, on the same volume as the
-        home folder so that bundles can be renamed in and out of it. */
+    /** The folder for the install jobs' work and the download cache, the same
+        for every front end: "Work" in the application's data folder, on the
+        same volume as the home folder so that bundles can be renamed in and
+        out of it. */
     juce::File temporaryFolder();
 
     /** Moves a file or bundle to the user's Trash, from where the file manager
@@ -45,12 +47,22 @@ namespace Platform
         the system cannot tell (the process has ended, for one). */
     juce::int64 bytesWrittenBy (int processId);
 
-    /** The proxy that the system's settings choose for an address, as
-        "http://host:port", for a download that does not read those settings
-        itself; empty when the request goes directly, or when the download's
-        own handling (the proxy environment variables) is what the system
-        uses. */
+    /** The proxy that the system chooses for an address, as libcurl takes
+        it ("http://host:port", or "socks5h://host:port"), for a download that
+        does not read the system's settings itself: the manual settings, an
+        automatic configuration (PAC) file and its exceptions all count. Empty
+        when the request goes directly, or when the download's own handling
+        (the proxy environment variables) is what the system uses. */
     juce::String proxyFor (const juce::String& url);
+
+    /** Makes what was written through an open file or folder lasting, down
+        to the drive itself, so that it survives a power cut. */
+    bool flushToDrive (int descriptor);
+
+    /** Makes the system's Audio Unit registry read the Components folders
+        anew, so that hosts find a component that was placed, replaced or
+        removed without the user logging out first. */
+    void refreshAudioUnitRegistry();
 
     /** Asks the system to open a bundle (launch an application). */
     bool openBundle (const juce::File& bundle);
@@ -63,4 +75,5 @@ namespace Platform
         application itself. An empty or null argument restores the default. */
     void useSystemApplicationsFolderForTesting (const juce::File& folder);
     void useOpenerForTesting (std::function<bool (const juce::String& pathOrAddress)> opener);
+    void useAudioUnitRegistryRefreshForTesting (std::function<void()> refresh);
 }

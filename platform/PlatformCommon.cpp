@@ -10,6 +10,12 @@ namespace
         static juce::File folder;
         return folder;
     }
+
+    std::function<void()>& testAudioUnitRegistryRefresh()
+    {
+        static std::function<void()> refresh;
+        return refresh;
+    }
 }
 
 namespace detail
@@ -21,9 +27,19 @@ namespace detail
     }
 }
 
+// HOME first, as launchd and the shell set it: on a Mac the framework asks
+// the user database instead, where a run given a home of its own (the tests
+// and their sandbox) would still reach the user's real one.
 juce::File homeFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+    return juce::File::isAbsolutePath (home) ? juce::File (home)
+                                             : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File libraryFolder()
+{
+    return homeFolder().getChildFile ("Library");
 }
 
 juce::File userApplicationsFolder()
@@ -31,10 +47,28 @@ juce::File userApplicationsFolder()
     return homeFolder().getChildFile ("Applications");
 }
 
+// Fixed, and named after neither the executable nor the system's Caches:
+// the window and the command-line program must share one work folder, to see
+// each other's locks and interrupted installs and to share one download
+// cache, and a cache cleaner must never empty the folder that may hold the
+// only previous copy of a bundle.
+juce::File temporaryFolder()
+{
+    return libraryFolder().getChildFile ("Application Support/Quenlor/Quenlor Plugins/Work");
+}
+
 juce::File systemApplicationsFolder()
 {
     const auto& replaced = systemApplicationsOverride();
     return replaced == juce::File() ? juce::File ("/Applications") : replaced;
+}
+
+void refreshAudioUnitRegistry()
+{
+    if (auto& replaced = testAudioUnitRegistryRefresh())
+        return replaced();
+
+    detail::refreshSystemAudioUnitRegistry();
 }
 
 void useSystemApplicationsFolderForTesting (const juce::File& folder)
@@ -45,5 +79,10 @@ void useSystemApplicationsFolderForTesting (const juce::File& folder)
 void useOpenerForTesting (std::function<bool (const juce::String&)> opener)
 {
     detail::testOpener() = std::move (opener);
+}
+
+void useAudioUnitRegistryRefreshForTesting (std::function<void()> refresh)
+{
+    testAudioUnitRegistryRefresh() = std::move (refresh);
 }
 }

@@ -113,16 +113,6 @@ namespace
     }
 }
 
-juce::File libraryFolder()
-{
-    return homeFolder().getChildFile ("Library");
-}
-
-juce::File temporaryFolder()
-{
-    return xdgFolder ("XDG_CACHE_HOME", ".cache").getChildFile ("Quenlor Plugins");
-}
-
 bool moveToTrash (const juce::File& item)
 {
     if (! item.exists() && ! item.isSymbolicLink())
@@ -192,6 +182,23 @@ juce::int64 bytesWrittenBy (int processId)
 juce::String proxyFor (const juce::String&)
 {
     return {};
+}
+
+namespace detail
+{
+    // Linux has no Audio Unit registry, and nothing sleeps or naps an
+    // application that is working: the stand-ins have nothing to do.
+    void refreshSystemAudioUnitRegistry() {}
+
+    std::shared_ptr<void> holdSystemAwake (const juce::String&)
+    {
+        return {};
+    }
+}
+
+bool flushToDrive (int descriptor)
+{
+    return ::fsync (descriptor) == 0;
 }
 
 namespace

@@ -178,7 +178,7 @@ grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v
 
 # Another program installing the product holds its work folder's lock: the
 # uninstall is refused and the bundles stay.
-tidal_work="$HOME/.cache/Quenlor Plugins/install-tidal-delay"
+tidal_work="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-tidal-delay"
 mkdir -p "$tidal_work"
 flock "$tidal_work/lock" sleep 60 &
 holder=$!
@@ -227,7 +227,7 @@ expect_text 132 $((row2 + 71)) 120 22 "Up to date"
 
 # The server holds the window's download halfway, so that its job owns the
 # product while the program asks for the same, and lets it go on afterwards.
-work_folder="$HOME/.cache/Quenlor Plugins/install-glass-organ"
+work_folder="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ"
 click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
 qp install glass-organ
 release_download

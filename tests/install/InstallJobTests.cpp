@@ -3,11 +3,14 @@
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
+#include "support/AudioUnitRefreshSpy.h"
 #include "support/MessagePump.h"
 #include "install/PackageServer.h"
+#include "platform/KeepAwake.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -190,6 +193,7 @@ TEST (install, firstInstallPlacesEveryBundleIntactAndReportsEachStep)
 
 TEST (install, updateReplacesTheFormatsGivenAndTrashesEarlierNames)
 {
+    QUENLOR_LINUX_ONLY();
     Bench setup;
     setup.install ("1.0", false);
     makeBundle (setup.sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/OldSynth.component"), "0.5");
@@ -210,7 +214,7 @@ TEST (install, updateReplacesTheFormatsGivenAndTrashesEarlierNames)
 
     EXPECT_TRUE (refused.ok);
     EXPECT_EQ (refused.message, "Installed version 2.0. Rescan plug-ins in your DAW if it's open.\n"
-                                "Couldn't move the old OldSynth.app to the Bin: please do that yourself.");
+                                "Couldn't move the old OldSynth.app to the Trash: please do that yourself.");
     EXPECT_TRUE (setup.sandbox.home().getChildFile ("Applications/OldSynth.app").isDirectory());
 }
 
@@ -474,6 +478,7 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
 
 TEST (install, aPreviousCopyThatCannotGoBackIsNamedThenTrashedOnTheNextTry)
 {
+    QUENLOR_LINUX_ONLY();
     Bench setup;
     setup.install ("1.0");
 
@@ -627,4 +632,45 @@ TEST (install, aFullDiskEndsTheDownloadAndPlacesNothing)
         EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
         EXPECT_FALSE (setup.workFolder().exists());
     }
+}
+
+// The hold against sleep and App Nap lasts exactly as long as the job, however
+// it ends; the Audio Unit registry is refreshed once bundles have moved, and
+// only then.
+TEST (install, aJobKeepsTheMacAwakeAndRefreshesTheAudioUnitsItChanged)
+{
+    Bench setup;
+    const AudioUnitRefreshSpy registry;
+
+    auto heldWhileMoving = 0;
+    const auto watchingMover = [&heldWhileMoving] (const juce::File& from, const juce::File& to)
+    {
+        heldWhileMoving = Platform::KeepAwake::heldNow();
+        return InstallJob::moveFile (from, to);
+    };
+
+    setup.offer (setup.makePackage ("1.0"), "1.0");
+    EXPECT_TRUE (setup.runJob (true, watchingMover).ok);
+    EXPECT_EQ (heldWhileMoving, 1);
+    EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
+    EXPECT_EQ (registry.refreshes, 1);
+
+    setup.product.sha256 = juce::String::repeatedString ("0", 64);
+    EXPECT_FALSE (setup.runJob().ok);
+    EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
+    EXPECT_EQ (registry.refreshes, 1) << "a failed download moves nothing";
+
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto refused = setup.runJob (true, [] (const juce::File& from, const juce::File& to)
+                                             { return to.getFileExtension() != ".app" && InstallJob::moveFile (from, to); });
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (Platform::KeepAwake::heldNow(), 0);
+    EXPECT_EQ (registry.refreshes, 2) << "a rolled-back replacement moved components too";
+
+    setup.server.setFault (PackageServer::Fault::stall);
+    auto job = std::make_unique<InstallJob> (setup.product, true, [] (const juce::String&, double) {}, [] (bool, const juce::String&) {});
+    job->startThread();
+    waitFor ([&] { return setup.server.requestCount() > 0 && Platform::KeepAwake::heldNow() == 1; });
+    job.reset();
+    EXPECT_EQ (Platform::KeepAwake::heldNow(), 0) << "a cancelled job lets go";
 }

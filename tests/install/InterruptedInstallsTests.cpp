@@ -3,6 +3,7 @@
 #include "install/Locations.h"
 #include "install/WorkFolderLock.h"
 #include "platform/Platform.h"
+#include "support/AudioUnitRefreshSpy.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -122,9 +123,11 @@ TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
             for (size_t i = 0; i < done; ++i)
                 moves[i]();
 
+            const AudioUnitRefreshSpy registry;
             recoverInterruptedInstalls();
 
             EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
+            EXPECT_EQ (registry.refreshes, done == moves.size() ? 0 : 1) << "only a roll-back changes the Components";
             EXPECT_EQ (workFoldersLeft(), 0);
 
             if (Locations::au (mySynth()).exists())

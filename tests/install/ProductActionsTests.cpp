@@ -1,7 +1,9 @@
 #include "install/Locations.h"
 #include "install/ProductActions.h"
 #include "platform/Platform.h"
+#include "support/AudioUnitRefreshSpy.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,7 @@ namespace
 
 TEST (install, uninstallMovesEveryBundleToTheTrash)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto product = mySynth();
     Product old;
@@ -40,10 +43,12 @@ TEST (install, uninstallMovesEveryBundleToTheTrash)
     makeBundle (Locations::au (product), "1.0");
     makeBundle (Locations::vst3 (product), "1.0");
 
+    const AudioUnitRefreshSpy registry;
     const auto note = ProductActions::uninstall (product);
 
     EXPECT_TRUE (note.ok);
     EXPECT_EQ (note.text, "Uninstalled (moved to the Trash).");
+    EXPECT_EQ (registry.refreshes, 1);
     const auto trash = sandbox.home().getChildFile (".local/share/Trash/files");
     EXPECT_TRUE (trash.getChildFile ("OldSynth.component").isDirectory());
     EXPECT_TRUE (trash.getChildFile ("MySynth.component").isDirectory());
@@ -56,6 +61,7 @@ TEST (install, uninstallMovesEveryBundleToTheTrash)
 
 TEST (install, uninstallNamesWhatTheTrashRefused)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto product = mySynth();
     makeBundle (Locations::vst3 (product), "1.0");
@@ -73,6 +79,7 @@ TEST (install, uninstallNamesWhatTheTrashRefused)
 // here the Trash is on a memory file system, away from the home folder.
 TEST (install, uninstallSaysWhenABundleIsOnAnotherDiskThanTheTrash)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto otherDisk = juce::File ("/dev/shm").getNonexistentChildFile ("quenlor-trash", {});
     ASSERT_TRUE (otherDisk.createDirectory());

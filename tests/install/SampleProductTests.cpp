@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,7 @@ namespace
 
 TEST (install, everySampleProductInstallsUpdatesAndUninstalls)
 {
+    QUENLOR_LINUX_ONLY();
     Shop shop;
     ASSERT_EQ (shop.products.size(), 3);
 

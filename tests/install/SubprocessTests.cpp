@@ -1,4 +1,5 @@
 #include "install/Subprocess.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,7 @@ TEST (install, aSubprocessThatCannotStartSaysSo)
 // a pipe it kept open could keep another reader waiting for ever.
 TEST (install, aSubprocessGetsOnlyItsStandardDescriptors)
 {
+    QUENLOR_LINUX_ONLY();
     int ours[2];
     ASSERT_EQ (::pipe (ours), 0);
     const auto savedInput = ::dup (STDIN_FILENO);

@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ namespace
 // application runs.
 TEST (platform, theOpenerIsWaitedFor)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto bin = sandbox.makeFolder ("bin");
     sandbox.writeFile ("bin/xdg-open", "#!/bin/sh\nexit 0\n").setExecutePermission (true);

@@ -1,10 +1,12 @@
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 
 TEST (platform, trashKeepsItemsWithUniqueNamesAndTheirOrigin)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto first = makeBundle (sandbox.home().getChildFile ("a/My Synth.vst3"), "1.0");
     const auto second = makeBundle (sandbox.home().getChildFile ("b/My Synth.vst3"), "2.0");
@@ -23,6 +25,7 @@ TEST (platform, trashKeepsItemsWithUniqueNamesAndTheirOrigin)
 
 TEST (platform, trashHonoursXdgDataHomeAndNeverDeletes)
 {
+    QUENLOR_LINUX_ONLY();
     SandboxHome sandbox;
     const auto data = sandbox.makeFolder ("data");
     ::setenv ("XDG_DATA_HOME", data.getFullPathName().toRawUTF8(), 1);
@@ -44,6 +47,6 @@ TEST (platform, foldersDeriveFromHome)
     SandboxHome sandbox;
     EXPECT_EQ (Platform::libraryFolder(), sandbox.home().getChildFile ("Library"));
     EXPECT_EQ (Platform::userApplicationsFolder(), sandbox.home().getChildFile ("Applications"));
-    EXPECT_EQ (Platform::temporaryFolder(), sandbox.home().getChildFile (".cache/Quenlor Plugins"));
+    EXPECT_EQ (Platform::temporaryFolder(), sandbox.home().getChildFile ("Library/Application Support/Quenlor/Quenlor Plugins/Work"));
     EXPECT_EQ (Platform::systemApplicationsFolder(), juce::File ("/Applications"));
 }

@@ -1,4 +1,5 @@
 #include "support/ReferenceServer.h"
+#include "support/SystemOnly.h"
 
 #include <LoginThrottle.h>
 
@@ -38,6 +39,7 @@ TEST (referenceServer, WrongPasswordsForOneAddressAreAnsweredMoreAndMoreSlowly)
 
 TEST (referenceServer, TheAccountFileIsPrivateAndThePasswordNeverOnACommandLine)
 {
+    QUENLOR_LINUX_ONLY();
     ReferenceServer server;
     ASSERT_TRUE (server.isRunning());
 

@@ -2,6 +2,7 @@
 #include "storage/DataFolder.h"
 #include "storage/TidyUp.h"
 #include "support/Sandbox.h"
+#include "support/SystemOnly.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -76,6 +77,7 @@ TEST_F (TidyUpTest, formerMakerFolderWithOtherContentsStays)
 
 TEST_F (TidyUpTest, formerApplicationGoesToTheTrashOnce)
 {
+    QUENLOR_LINUX_ONLY();
     makeBundle (sandbox.home().getChildFile ("Applications/Rivizu Zuvaruv.app"), "1.0", "com.brask.pluginmanager");
     makeBundle (systemApplications.getChildFile ("Rivizu Zuvaruv.app"), "1.0", "com.someone.else");
 

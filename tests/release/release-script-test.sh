@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The Mac release script, read through its printing mode: it signs from the
+# inside out (the helper before the application), every signature carries
+# the hardened runtime and a secure timestamp, nothing is signed with --deep,
+# and it notarizes, staples and checks with Gatekeeper. Then, run for real
+# with a build that fails, it stops at that step and names it.
+set -euo pipefail
+repo=$1
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export QUENLOR_SIGN_IDENTITY="Developer ID Application: Quenlor (ABCDE12345)"
+export QUENLOR_NOTARY_PROFILE=quenlor-notary OPENSSL_ROOT_DIR=/opt/quenlor-openssl
+export QUENLOR_SERVER_URL=https://account.example.com QUENLOR_LOGIN_PREFIX=https://store.example.com/login/
+export QUENLOR_CATALOG_PUBLIC_KEY=9b1f3c2a6e0d4f8b7a5c3e1d9f2b4a6c8e0d2f4b6a8c0e2d4f6b8a0c2e4d6f80
+
+printed=$("$repo/scripts/release-mac.sh" --print)
+
+line_of() { grep -n -e "$1" <<< "$printed" | head -1 | cut -d: -f1; }
+
+signing=$(grep -E '^[^:]+: codesign( [^ ]+)* --sign ' <<< "$printed") || fail "no signing step: $printed"
+[ "$(wc -l <<< "$signing")" -eq 2 ] || fail "expected two signatures (helper, application): $signing"
+
+helper_signed=$(line_of '^Sign the helper: codesign .*Contents/Helpers/quenlor-plugins$')
+app_signed=$(line_of '^Sign the application: codesign .*Quenlor\\ Plugins\.app$')
+[ -n "$helper_signed" ] && [ -n "$app_signed" ] || fail "the helper and the application are not both signed: $signing"
+[ "$helper_signed" -lt "$app_signed" ] || fail "the application is signed before its helper"
+
+while read -r signature; do
+    [[ "$signature" == *" --options runtime "* ]] || fail "signed without the hardened runtime: $signature"
+    [[ "$signature" == *" --timestamp "* ]] || fail "signed without a secure timestamp: $signature"
+done <<< "$signing"
+
+! grep -q -e '--deep' <<< "$printed" || fail "something uses --deep: $(grep -e '--deep' <<< "$printed")"
+
+copied=$(line_of '^Copy the helper into Contents/Helpers: ')
+verified=$(line_of '^Verify the signatures strictly: codesign --verify --strict ')
+notarized=$(line_of '^Notarize the application: .*xcrun notarytool submit .*--keychain-profile quenlor-notary --wait')
+stapled=$(line_of '^Staple the ticket to the application: xcrun stapler staple ')
+assessed=$(line_of '^Check the application with Gatekeeper: spctl --assess ')
+zipped=$(line_of '^Pack the ZIP for download: ditto -c -k --keepParent ')
+imaged=$(line_of '^Pack the disk image: hdiutil create ')
+for found in copied verified notarized stapled assessed zipped imaged; do
+    [ -n "${!found}" ] || fail "no step found for: $found"
+done
+[ "$copied" -lt "$helper_signed" ] && [ "$app_signed" -lt "$verified" ] && [ "$verified" -lt "$notarized" ] \
+    && [ "$notarized" -lt "$stapled" ] && [ "$stapled" -lt "$assessed" ] && [ "$stapled" -lt "$zipped" ] \
+    && [ "$stapled" -lt "$imaged" ] || fail "steps out of order: $printed"
+
+# Missing settings are named before anything runs.
+set +e
+missing=$(env -u QUENLOR_SIGN_IDENTITY -u QUENLOR_NOTARY_PROFILE "$repo/scripts/release-mac.sh" --print 2>&1)
+rc=$?
+set -e
+[ "$rc" -eq 2 ] && [[ "$missing" == *"QUENLOR_SIGN_IDENTITY QUENLOR_NOTARY_PROFILE"* ]] || fail "missing settings: exit $rc, $missing"
+
+# A build that fails ends the release there, named, before anything is signed.
+mkdir -p "$scratch/bin"
+printf '#!/bin/sh\n[ "$1" = "--build" ] && exit 1\nexit 0\n' > "$scratch/bin/cmake"
+printf '#!/bin/sh\necho "$0 $*" >> "%s/signed"\n' "$scratch" > "$scratch/bin/codesign"
+chmod +x "$scratch/bin/cmake" "$scratch/bin/codesign"
+set +e
+stopped=$(PATH="$scratch/bin:$PATH" "$repo/scripts/release-mac.sh" 2>&1)
+rc=$?
+set -e
+[ "$rc" -eq 1 ] || fail "a failed build did not stop the release (exit $rc): $stopped"
+[[ "$stopped" == *'the step "Build the universal release" failed'* ]] || fail "the failed step is not named: $stopped"
+[ ! -e "$scratch/signed" ] || fail "something was signed after the build failed"
+echo "release script: ok"
