@@ -1,11 +1,11 @@
 #pragma once
 
 #include "catalog/Product.h"
-#include "install/WorkFolderLock.h"
+#include "install/BundlePlacing.h"
+#include "install/InstallWorkFolder.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
 /** Installs or updates one product on a thread of its own: downloads its
@@ -31,15 +31,7 @@ public:
     /** Moves a file or bundle, returning false when it could not. The job
         makes every move of its bundles through one of these, so that a test
         can make a chosen move fail. */
-    using Mover = std::function<bool (const juce::File& from, const juce::File& to)>;
-
-    /** One bundle that has been put in place. */
-    struct Placed
-    {
-        juce::File target;
-        juce::File backup;
-        bool hadOld = false;
-    };
+    using Mover = BundlePlacing::Mover;
 
     /** Whether the standalone app is placed too. Many effects have none, so
         an app that the user only left ticked by default is placed when the
@@ -61,31 +53,14 @@ public:
     static juce::File workFolderFor (const juce::String& productId);
 
 private:
-    struct Part
-    {
-        juce::File source;
-        juce::File target;
-    };
-
     juce::Result downloadAndPlace();
-    juce::Result prepareWorkFolder();
-    juce::Result clearLeftovers();
-    juce::Result download();
-    juce::Result unpack();
-    juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
-    std::vector<Part> partsToPlace() const;
-    bool holdsApp() const;
-    bool recordPlacing (const std::vector<Part>& parts) const;
-    juce::Result place (const std::vector<Part>& parts);
-    void markFinished (const std::vector<Part>& parts);
-    juce::String successText();
+    std::vector<BundlePlacing::Bundle> bundlesToPlace() const;
+    bool packageHoldsApp() const;
+    juce::StringArray trashFormerBundles() const;
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
     void logOutcome (bool ok, const juce::String& message) const;
-    bool putBack (const std::vector<Placed>& placed);
-
-    juce::File package() const;
 
     const Product product;
     const bool withApp;
@@ -93,8 +68,7 @@ private:
     bool packageHasNoApp = false;
     const ProgressCallback onProgress;
     const FinishCallback onFinish;
-    juce::File workFolder;
-    std::unique_ptr<WorkFolderLock> workFolderLock;
+    InstallWorkFolder workFolder;
     const Mover move;
     std::atomic<bool> placing { false };
     double startedAt = 0.0;

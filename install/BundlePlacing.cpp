@@ -1,0 +1,101 @@
+#include "install/BundlePlacing.h"
+#include "install/DurableFiles.h"
+#include "install/InterruptedInstalls.h"
+
+BundlePlacing::BundlePlacing (InstallWorkFolder& folder, Mover mover)
+    : workFolder (folder), move (std::move (mover))
+{
+}
+
+juce::Result BundlePlacing::place (const std::vector<Bundle>& bundles)
+{
+    if (! record (bundles))
+        return juce::Result::fail ("Couldn't prepare the install. Nothing was installed.");
+
+    const auto moved = moveAll (bundles);
+
+    if (moved.wasOk())
+        markFinished (bundles);
+
+    return moved;
+}
+
+// On disk before the first move, so that a later start can take back what a
+// killed job had already placed, and nothing else.
+bool BundlePlacing::record (const std::vector<Bundle>& bundles) const
+{
+    std::vector<std::pair<juce::File, juce::File>> sourcesAndTargets;
+
+    for (const auto& bundle : bundles)
+        sourcesAndTargets.emplace_back (bundle.source, bundle.target);
+
+    return recordPlacing (workFolder.folder(), sourcesAndTargets);
+}
+
+juce::Result BundlePlacing::moveAll (const std::vector<Bundle>& bundles)
+{
+    std::vector<Placed> placed;
+
+    const auto rollBack = [&] (const juce::String& failure)
+    {
+        return juce::Result::fail (failure + (putBack (placed) ? " Everything was put back the way it was."
+                                                               : " Some parts couldn't be put back: please Uninstall, then Install again."));
+    };
+
+    for (const auto& bundle : bundles)
+    {
+        const auto backup = backupIn (workFolder.folder(), bundle.target);
+        auto hadOld = false;
+
+        bundle.target.getParentDirectory().createDirectory();
+
+        if (bundle.target.exists())
+        {
+            if (! move (bundle.target, backup))
+                return rollBack ("Couldn't replace the old " + bundle.target.getFileName() + ". Is it open? Close it and try again.");
+
+            hadOld = true;
+        }
+
+        if (! move (bundle.source, bundle.target))
+        {
+            if (hadOld)
+                move (backup, bundle.target);
+
+            return rollBack ("Couldn't install " + bundle.target.getFileName() + ".");
+        }
+
+        placed.push_back ({ bundle.target, backup, hadOld });
+    }
+
+    return juce::Result::ok();
+}
+
+bool BundlePlacing::putBack (const std::vector<Placed>& placed)
+{
+    auto allPutBack = true;
+
+    for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry)
+    {
+        if (entry->target.exists()
+            && ! move (entry->target, takenBackIn (workFolder.folder(), entry->target)))
+        {
+            allPutBack = false;
+            continue;
+        }
+
+        if (entry->hadOld && ! move (entry->backup, entry->target))
+            allPutBack = false;
+    }
+
+    return allPutBack;
+}
+
+// Before the work folder is marked finished, the placed bundles reach the disk.
+void BundlePlacing::markFinished (const std::vector<Bundle>& bundles)
+{
+    for (const auto& bundle : bundles)
+        DurableFiles::syncFolder (bundle.target.getParentDirectory());
+
+    workFolder.markFinished();
+}
