@@ -1,6 +1,21 @@
 #include "install/BundlePlacing.h"
 #include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
+#include "platform/BundleCopy.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+    // Links are followed: a bundle folder may be a link to another disk.
+    bool onSameVolume (const juce::File& a, const juce::File& b)
+    {
+        struct stat infoA {}, infoB {};
+        return ::stat (a.getFullPathName().toRawUTF8(), &infoA) == 0
+            && ::stat (b.getFullPathName().toRawUTF8(), &infoB) == 0
+            && infoA.st_dev == infoB.st_dev;
+    }
+}
 
 BundlePlacing::BundlePlacing (InstallWorkFolder& folder, Mover mover)
     : workFolder (folder), move (std::move (mover))
@@ -9,15 +24,49 @@ BundlePlacing::BundlePlacing (InstallWorkFolder& folder, Mover mover)
 
 juce::Result BundlePlacing::place (const std::vector<Bundle>& bundles)
 {
-    if (! record (bundles))
+    auto staged = bundles;
+
+    if (const auto result = stage (staged); result.failed())
+        return result;
+
+    if (! record (staged))
         return juce::Result::fail ("Couldn't prepare the install. Nothing was installed.");
 
-    const auto moved = moveAll (bundles);
+    const auto moved = moveAll (staged);
 
     if (moved.wasOk())
-        markFinished (bundles);
+        markFinished (staged);
 
     return moved;
+}
+
+// Each bundle is made to start its move on its place's volume, its data on
+// the disk before the record of the moves: once the install is called
+// finished, no power cut can leave a placed file short of its bytes.
+juce::Result BundlePlacing::stage (std::vector<Bundle>& bundles)
+{
+    for (auto& bundle : bundles)
+    {
+        const auto folder = bundle.target.getParentDirectory();
+        folder.createDirectory();
+
+        if (! onSameVolume (folder, workFolder.folder()))
+        {
+            const auto aside = makeAsideFolder (workFolder.folder(), folder);
+            const auto copy = aside.getChildFile (bundle.target.getFileName());
+
+            if (aside == juce::File() || ! Platform::copyBundle (bundle.source, copy))
+                return juce::Result::fail ("Couldn't copy " + bundle.target.getFileName() + " to \"" + folder.getFullPathName()
+                                           + "\", on another disk. Nothing was installed.");
+
+            bundle.source = copy;
+        }
+
+        if (! DurableFiles::syncTree (bundle.source))
+            return juce::Result::fail ("Couldn't save " + bundle.target.getFileName() + " to the disk. Nothing was installed.");
+    }
+
+    return juce::Result::ok();
 }
 
 // On disk before the first move, so that a later start can take back what a

@@ -6,10 +6,15 @@
 #include <vector>
 
 /** Puts a product's unpacked bundles in place all-or-nothing: each bundle
-    already there is moved aside into the work folder and the new one moved
-    in; if any move fails, every bundle placed is taken away again and every
-    previous copy put back. The moves are recorded on disk before the first,
-    so that a later start can undo them should the job be killed. */
+    already there is moved aside and the new one moved in; if any move fails,
+    every bundle placed is taken away again and every previous copy put back.
+    The moves are recorded on disk before the first, so that a later start
+    can undo them should the job be killed.
+
+    Every move is one rename within a volume. A bundle whose place is on
+    another volume than the work folder (its folder may be a link to another
+    disk) is first copied whole into a hidden folder beside its place, where
+    the previous copy is moved aside too. */
 class BundlePlacing final
 {
 public:
@@ -38,6 +43,7 @@ private:
         bool hadOld = false;
     };
 
+    juce::Result stage (std::vector<Bundle>& bundles);
     bool record (const std::vector<Bundle>& bundles) const;
     juce::Result moveAll (const std::vector<Bundle>& bundles);
     bool putBack (const std::vector<Placed>& placed);

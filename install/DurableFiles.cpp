@@ -65,6 +65,28 @@ bool syncFolder (const juce::File& folder)
     return descriptor >= 0 && syncAndClose (descriptor);
 }
 
+// Each entry is only pushed towards the drive; the sync of the top folder
+// last is what waits for all of it, where the system tells the two apart.
+bool syncTree (const juce::File& folder)
+{
+    auto allSynced = true;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+    {
+        if (entry.getFile().isSymbolicLink())
+            continue;
+
+        const auto descriptor = openRetrying (entry.getFile(), O_RDONLY | O_NOFOLLOW);
+        allSynced = descriptor >= 0 && ::fsync (descriptor) == 0 && allSynced;
+
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    return syncFolder (folder) && allSynced;
+}
+
 bool rename (const juce::File& from, const juce::File& to)
 {
     if (::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) != 0)

@@ -9,6 +9,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
+
 namespace
 {
     juce::Result fail (const juce::String& message)
@@ -51,9 +53,11 @@ InstallJob::~InstallJob()
     stopThread (10000);
 }
 
+// One rename: the job moves bundles only within a volume, and a copy that
+// stands in for a failed rename would leave half a bundle behind.
 bool InstallJob::moveFile (const juce::File& from, const juce::File& to)
 {
-    return from.moveFileTo (to);
+    return std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
 }
 
 juce::File InstallJob::workFolderFor (const juce::String& productId)

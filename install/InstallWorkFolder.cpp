@@ -36,6 +36,7 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
         if (const auto cleared = clearLeftovers (productName); cleared.failed())
             return cleared;
 
+    removeAsideFolders (path);
     WorkFolderLock::empty (path);
     return juce::Result::ok();
 }
@@ -80,7 +81,10 @@ void InstallWorkFolder::markFinished()
 void InstallWorkFolder::release (bool succeeded)
 {
     if (lock != nullptr && (succeeded || ! holdsPreviousCopies (path)))
+    {
+        removeAsideFolders (path);
         WorkFolderLock::remove (path);
+    }
 
     lock.reset();
 }

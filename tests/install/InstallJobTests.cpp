@@ -4,6 +4,7 @@
 #include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
 #include "support/MessagePump.h"
+#include "install/OtherVolume.h"
 #include "install/PackageServer.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
@@ -446,6 +447,62 @@ TEST (install, aFailedReplacementPutsEverythingBack)
         recoverInterruptedInstalls();
         EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
         EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
+// Users link a plug-in folder to another disk. Every move there is still one
+// rename on that disk, through a hidden folder beside the bundle, which goes
+// once the job ends.
+TEST (install, aBundleFolderOnAnotherVolumeIsReplacedAndRolledBackThere)
+{
+    using Move = std::function<bool (const juce::File& from, const juce::File& to)>;
+    const Move placingApp = [] (auto& from, auto& to) { return to.getFileName() == "MySynth.app" && ! from.getFileName().startsWith ("old-"); };
+    const Move takingAwayNewVst3 = [] (auto&, auto& to) { return to.getFileName() == "new-MySynth.vst3"; };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Move> failing;
+        juce::String expected, installed;
+    } cases[] {
+        { "update", {}, "Installed version 2.0. Rescan plug-ins in your DAW if it's open.", "2.0 2.0 2.0" },
+        { "rolled back", { placingApp }, "Couldn't install MySynth.app. Everything was put back the way it was.", "1.0 1.0 1.0" },
+        { "the roll-back fails", { placingApp, takingAwayNewVst3 },
+          "Couldn't install MySynth.app. Some parts couldn't be put back: please Uninstall, then Install again.", "1.0 2.0 1.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        const OtherVolume other;
+
+        if (! other.isOtherThan (setup.sandbox.home()))
+            GTEST_SKIP() << "no other file system at " << other.root().getFullPathName();
+
+        other.linkHere (Locations::vst3 (setup.product).getParentDirectory());
+        setup.install ("1.0");
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+
+        const auto outcome = setup.runJob (true, [&c] (const juce::File& from, const juce::File& to)
+        {
+            const auto fails = std::any_of (c.failing.begin(), c.failing.end(), [&] (const Move& m) { return m (from, to); });
+            return ! fails && InstallJob::moveFile (from, to);
+        });
+
+        EXPECT_EQ (outcome.message, c.expected);
+        EXPECT_EQ (setup.installed(), c.installed);
+
+        const auto vst3 = Locations::vst3 (setup.product);
+        EXPECT_TRUE (isExecutable (vst3.getChildFile ("Contents/MacOS/MySynth")));
+        EXPECT_TRUE (vst3.getChildFile ("Contents/Resources/current").isSymbolicLink());
+
+        // A previous copy that couldn't go back waits beside its place for
+        // the next start.
+        recoverInterruptedInstalls();
+        EXPECT_EQ (setup.installed(), c.failing.empty() ? "2.0 2.0 2.0" : "1.0 1.0 1.0");
+        EXPECT_FALSE (setup.workFolder().exists());
+        EXPECT_FALSE (other.contents().joinIntoString (" ").contains ("/."));
     }
 }
 

@@ -1,7 +1,9 @@
 #include "install/BundleVersion.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "install/OtherVolume.h"
 #include "install/WorkFolderLock.h"
+#include "platform/BundleCopy.h"
 #include "platform/Platform.h"
 #include "support/Sandbox.h"
 
@@ -43,7 +45,8 @@ namespace
 
     /** The moves an install job makes to put MySynth 2.0's AU and VST3 in
         place, after recording them, ending with the rename that marks its
-        success. Each move can be the last before a kill. */
+        success. Each move can be the last before a kill. A bundle whose
+        folder is on another volume is copied beside its place first. */
     std::vector<std::function<void()>> jobMoves (bool update)
     {
         const auto work = workFolder();
@@ -52,13 +55,22 @@ namespace
 
         for (const auto& target : { Locations::au (mySynth()), Locations::vst3 (mySynth()) })
         {
-            const auto source = makeBundle (work.getChildFile ("unpacked/" + target.getFileName()), "2.0");
+            auto source = makeBundle (work.getChildFile ("unpacked/" + target.getFileName()), "2.0");
+            target.getParentDirectory().createDirectory();
+
+            if (target.getParentDirectory().isSymbolicLink())
+            {
+                const auto copy = makeAsideFolder (work, target.getParentDirectory()).getChildFile (target.getFileName());
+                EXPECT_TRUE (Platform::copyBundle (source, copy));
+                source = copy;
+            }
+
             bundles.emplace_back (source, target);
 
             if (update)
                 moves.push_back ([=] { target.moveFileTo (backupIn (work, target)); });
 
-            moves.push_back ([=] { target.getParentDirectory().createDirectory(); source.moveFileTo (target); });
+            moves.push_back ([=] { source.moveFileTo (target); });
         }
 
         EXPECT_TRUE (recordPlacing (work, bundles));
@@ -97,39 +109,49 @@ namespace
 }
 
 // A job killed after any of its moves: unless its success was marked, the
-// product goes back whole to what it was, and no work folder is left.
+// product goes back whole to what it was, and no work folder is left, nor a
+// hidden folder beside a bundle folder on another volume.
 TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
 {
-    for (const auto update : { true, false })
+    for (const auto otherVolume : { false, true })
     {
-        for (size_t done = 0;; ++done)
+        for (const auto update : { true, false })
         {
-            SandboxHome sandbox;
-
-            if (update)
+            for (size_t done = 0;; ++done)
             {
-                makeBundle (Locations::au (mySynth()), "1.0");
-                makeBundle (Locations::vst3 (mySynth()), "1.0");
-            }
+                SandboxHome sandbox;
+                const OtherVolume other;
 
-            const auto moves = jobMoves (update);
+                if (otherVolume)
+                    other.linkHere (Locations::vst3 (mySynth()).getParentDirectory());
 
-            if (done > moves.size())
-                break;
+                if (update)
+                {
+                    makeBundle (Locations::au (mySynth()), "1.0");
+                    makeBundle (Locations::vst3 (mySynth()), "1.0");
+                }
 
-            SCOPED_TRACE ((update ? "update killed after move " : "first install killed after move ") + juce::String (done));
+                const auto moves = jobMoves (update);
 
-            for (size_t i = 0; i < done; ++i)
-                moves[i]();
+                if (done > moves.size())
+                    break;
 
-            recoverInterruptedInstalls();
+                SCOPED_TRACE (juce::String (otherVolume ? "VST3 folder on another volume, " : "")
+                              + (update ? "update killed after move " : "first install killed after move ") + juce::String (done));
 
-            EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
-            EXPECT_EQ (workFoldersLeft(), 0);
+                for (size_t i = 0; i < done; ++i)
+                    moves[i]();
 
-            if (Locations::au (mySynth()).exists())
-            {
-                EXPECT_TRUE (Locations::au (mySynth()).getChildFile ("Contents/Resources/current").isSymbolicLink());
+                recoverInterruptedInstalls();
+
+                EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
+                EXPECT_EQ (workFoldersLeft(), 0);
+                EXPECT_FALSE (other.contents().joinIntoString (" ").contains ("/."));
+
+                if (Locations::au (mySynth()).exists())
+                {
+                    EXPECT_TRUE (Locations::au (mySynth()).getChildFile ("Contents/Resources/current").isSymbolicLink());
+                }
             }
         }
     }
