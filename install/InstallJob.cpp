@@ -4,6 +4,7 @@
 #include "install/PackageFetch.h"
 #include "install/PackageUnpack.h"
 #include "install/PlainName.h"
+#include "platform/CodeSignature.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 
@@ -107,6 +108,11 @@ juce::Result InstallJob::downloadAndPlace()
     for (const auto& bundle : bundles)
         if (! bundle.source.isDirectory() || bundle.source.isSymbolicLink())
             return fail ("The package is missing " + bundle.source.getFileName() + ". Nothing was installed.");
+
+    for (const auto& bundle : bundles)
+        if (! Platform::codeSignatureHolds (bundle.source))
+            return fail (bundle.source.getFileName() + " in the download is damaged: its code signature doesn't match "
+                         "its contents. Nothing was installed.");
 
     report ("Installing...", -1.0);
 

@@ -6,6 +6,7 @@
 #include "support/MessagePump.h"
 #include "install/OtherVolume.h"
 #include "install/PackageServer.h"
+#include "platform/CodeSignature.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 #include "support/Sandbox.h"
@@ -396,6 +397,36 @@ TEST (install, anAppTickedOnlyByDefaultIsPlacedWhenThePackageHasOne)
     setup.offer (setup.makePackage ("1.0", { ".vst3" }), "1.0");
     EXPECT_EQ (setup.runJob (InstallJob::StandaloneApp::placeIfInPackage).message,
                "The package is missing MySynth.component. Nothing was installed.");
+}
+
+TEST (install, aBundleWhoseSignatureDoesNotHoldReplacesNothing)
+{
+    for (const auto update : { false, true })
+    {
+        SCOPED_TRACE (update ? "update" : "first install");
+        Bench setup;
+
+        if (update)
+            setup.install ("1.0");
+
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+        juce::StringArray checked;
+        Platform::useCodeSignatureCheckForTesting ([&checked] (const juce::File& bundle)
+        {
+            checked.add (bundle.getFileName());
+            return bundle.getFileName() != "MySynth.app";
+        });
+
+        const auto outcome = setup.runJob();
+        Platform::useCodeSignatureCheckForTesting ({});
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, "MySynth.app in the download is damaged: its code signature doesn't match its contents. "
+                                    "Nothing was installed.");
+        EXPECT_EQ (checked.joinIntoString (" "), "MySynth.component MySynth.vst3 MySynth.app");
+        EXPECT_EQ (setup.installed(), update ? "1.0 1.0 1.0" : "- - -");
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
 }
 
 TEST (install, aFailedReplacementPutsEverythingBack)
