@@ -1,4 +1,5 @@
 #include "install/DurableFiles.h"
+#include "platform/WriteBack.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,19 +66,38 @@ bool syncFolder (const juce::File& folder)
     return descriptor >= 0 && syncAndClose (descriptor);
 }
 
-// Each entry is only pushed towards the drive; the sync of the top folder
-// last is what waits for all of it, where the system tells the two apart.
+// All the files' writes are started first, so that the disk works on them
+// together; then each entry is synced, which mostly finds its data written.
+// The sync of the top folder last is what waits for all of it where the
+// system tells a sync from a flush of the drive.
 bool syncTree (const juce::File& folder)
 {
-    auto allSynced = true;
+    juce::Array<juce::File> entries;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            entries.add (entry.getFile());
+
+    for (const auto& entry : entries)
     {
-        if (entry.getFile().isSymbolicLink())
+        if (entry.isDirectory())
             continue;
 
-        const auto descriptor = openRetrying (entry.getFile(), O_RDONLY | O_NOFOLLOW);
+        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
+
+        if (descriptor >= 0)
+        {
+            Platform::startWriteBack (descriptor);
+            ::close (descriptor);
+        }
+    }
+
+    auto allSynced = true;
+
+    for (const auto& entry : entries)
+    {
+        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
         allSynced = descriptor >= 0 && ::fsync (descriptor) == 0 && allSynced;
 
         if (descriptor >= 0)
