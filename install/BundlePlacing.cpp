@@ -7,13 +7,14 @@
 
 namespace
 {
-    // Links are followed: a bundle folder may be a link to another disk.
-    bool onSameVolume (const juce::File& a, const juce::File& b)
+    // Links are followed: a bundle folder may be a link to another disk. A
+    // folder that can't be looked at fails at its move, as on the same volume.
+    bool onAnotherVolume (const juce::File& a, const juce::File& b)
     {
         struct stat infoA {}, infoB {};
         return ::stat (a.getFullPathName().toRawUTF8(), &infoA) == 0
             && ::stat (b.getFullPathName().toRawUTF8(), &infoB) == 0
-            && infoA.st_dev == infoB.st_dev;
+            && infoA.st_dev != infoB.st_dev;
     }
 }
 
@@ -50,7 +51,7 @@ juce::Result BundlePlacing::stage (std::vector<Bundle>& bundles)
         const auto folder = bundle.target.getParentDirectory();
         folder.createDirectory();
 
-        if (! onSameVolume (folder, workFolder.folder()))
+        if (onAnotherVolume (folder, workFolder.folder()))
         {
             const auto aside = makeAsideFolder (workFolder.folder(), folder);
             const auto copy = aside.getChildFile (bundle.target.getFileName());

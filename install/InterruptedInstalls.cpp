@@ -13,6 +13,8 @@ namespace
     const char* const placingRecordName = "placing";
     const char* const finishedPrefix = "finished-";
     const char* const asideRecordName = "aside";
+    // The work folder's name after a dot, as makeAsideFolder names them.
+    const char* const asidePrefix = ".install-";
 
     /** Where a product's bundle called "NAME.EXT" belongs. */
     juce::File placeOf (const juce::String& fileName)
@@ -56,21 +58,18 @@ namespace
                                       juce::File::FollowSymlinks::no);
     }
 
-    // One absolute path a line.
+    // One absolute path a line. These folders are deleted whole, so a line
+    // that a power cut cut short must not name anything else, such as the
+    // bundle folder itself: only a name of their own kind is taken.
     juce::Array<juce::File> asideFoldersOf (const juce::File& workFolder)
     {
         juce::Array<juce::File> folders;
 
         for (const auto& line : juce::StringArray::fromLines (workFolder.getChildFile (asideRecordName).loadFileAsString()))
-            if (juce::File::isAbsolutePath (line))
+            if (juce::File::isAbsolutePath (line) && juce::File (line).getFileName().startsWith (asidePrefix))
                 folders.add (juce::File (line));
 
         return folders;
-    }
-
-    bool renameOnItsVolume (const juce::File& from, const juce::File& to)
-    {
-        return DurableFiles::rename (from, to);
     }
 
     // Each line of the record is "DEVICE INODE NAME", the name last as it
@@ -90,7 +89,7 @@ namespace
             if (place == juce::File() || device.isEmpty() || identityOf (place) != identity)
                 continue;
 
-            if (! renameOnItsVolume (place, takenBackIn (workFolder, place)))
+            if (! DurableFiles::rename (place, takenBackIn (workFolder, place)))
                 allTaken = false;
         }
 
@@ -109,7 +108,7 @@ namespace
                 continue;
 
             place.getParentDirectory().createDirectory();
-            renameOnItsVolume (backup, place);
+            DurableFiles::rename (backup, place);
         }
     }
 

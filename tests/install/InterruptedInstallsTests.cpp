@@ -232,3 +232,25 @@ TEST (install, recoverySkipsAFolderWhoseJobIsAliveInAnotherProcess)
     EXPECT_EQ (installed(), "1.0 1.0");
     EXPECT_EQ (workFoldersLeft(), 0);
 }
+
+// The record of the hidden folders beside bundle folders, cut short by a
+// power cut, names no folder that recovery may delete.
+TEST (install, aCutRecordOfHiddenFoldersDeletesNothingElse)
+{
+    SandboxHome sandbox;
+    const auto vst3 = Locations::vst3 (mySynth());
+    makeBundle (vst3, "1.0");
+    workFolder().createDirectory();
+    const auto hidden = makeAsideFolder (workFolder(), vst3.getParentDirectory());
+    ASSERT_TRUE (hidden.isDirectory());
+
+    const auto record = workFolder().getChildFile ("aside");
+    const auto path = hidden.getFullPathName();
+    record.replaceWithText (path.substring (0, path.lastIndexOf ("/")) + "\n" + path.substring (0, path.length() - 12) + "\n" + path);
+
+    recoverInterruptedInstalls();
+
+    EXPECT_EQ (installed(), "- 1.0");
+    EXPECT_FALSE (hidden.exists());
+    EXPECT_EQ (workFoldersLeft(), 0);
+}
