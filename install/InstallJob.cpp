@@ -104,15 +104,8 @@ juce::Result InstallJob::downloadAndPlace()
     packageHasNoApp = withApp && appOnlyIfInPackage && ! packageHoldsApp();
     const auto bundles = bundlesToPlace();
 
-    // A link at the top of the package is no bundle, whatever it points to.
-    for (const auto& bundle : bundles)
-        if (! bundle.source.isDirectory() || bundle.source.isSymbolicLink())
-            return fail ("The package is missing " + bundle.source.getFileName() + ". Nothing was installed.");
-
-    for (const auto& bundle : bundles)
-        if (! Platform::codeSignatureHolds (bundle.source))
-            return fail (bundle.source.getFileName() + " in the download is damaged: its code signature doesn't match "
-                         "its contents. Nothing was installed.");
+    if (const auto checked = checkUnpacked (bundles); checked.failed())
+        return checked;
 
     report ("Installing...", -1.0);
 
@@ -123,6 +116,22 @@ juce::Result InstallJob::downloadAndPlace()
         return fail (InstallOutcome::cancelled);
 
     return BundlePlacing (workFolder, move).place (bundles);
+}
+
+// Every bundle is there, a folder, and intact, before anything is replaced.
+juce::Result InstallJob::checkUnpacked (const std::vector<BundlePlacing::Bundle>& bundles)
+{
+    // A link at the top of the package is no bundle, whatever it points to.
+    for (const auto& bundle : bundles)
+        if (! bundle.source.isDirectory() || bundle.source.isSymbolicLink())
+            return fail ("The package is missing " + bundle.source.getFileName() + ". Nothing was installed.");
+
+    for (const auto& bundle : bundles)
+        if (! Platform::codeSignatureHolds (bundle.source))
+            return fail (bundle.source.getFileName() + " in the download is damaged: its code signature doesn't match "
+                         "its contents. Nothing was installed.");
+
+    return juce::Result::ok();
 }
 
 std::vector<BundlePlacing::Bundle> InstallJob::bundlesToPlace() const

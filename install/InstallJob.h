@@ -56,6 +56,7 @@ private:
     juce::Result downloadAndPlace();
     std::vector<BundlePlacing::Bundle> bundlesToPlace() const;
     bool packageHoldsApp() const;
+    static juce::Result checkUnpacked (const std::vector<BundlePlacing::Bundle>& bundles);
     juce::StringArray trashFormerBundles() const;
 
     void report (const juce::String& text, double fraction);
