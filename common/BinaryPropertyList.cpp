@@ -17,6 +17,7 @@ namespace
 
     // Values can be shared, so a small file can unfold into a huge tree.
     constexpr int mostElements = 1 << 16;
+    constexpr juce::uint64 mostTextBytes = 1 << 22;
     constexpr int mostDepth = 64;
 
     using Element = std::unique_ptr<juce::XmlElement>;
@@ -196,6 +197,13 @@ namespace
             return true;
         }
 
+        // Shared text is copied each time, so it counts each time.
+        bool addText (juce::uint64 count)
+        {
+            textMade += count;
+            return textMade <= mostTextBytes;
+        }
+
         Element object (juce::uint64 reference, int depth)
         {
             size_t at = 0;
@@ -284,21 +292,21 @@ namespace
             return element ("date", text);
         }
 
-        Element data (juce::uint8 marker, size_t from) const
+        Element data (juce::uint8 marker, size_t from)
         {
             juce::uint64 count = 0;
 
-            if (! countAfter (marker, from, count) || ! holds (from, count, 1))
+            if (! countAfter (marker, from, count) || ! holds (from, count, 1) || ! addText (count))
                 return nullptr;
 
             return element ("data", juce::Base64::toBase64 (bytes + from, static_cast<size_t> (count)));
         }
 
-        bool asciiText (juce::uint8 marker, size_t from, juce::String& text) const
+        bool asciiText (juce::uint8 marker, size_t from, juce::String& text)
         {
             juce::uint64 count = 0;
 
-            if (! countAfter (marker, from, count) || ! holds (from, count, 1))
+            if (! countAfter (marker, from, count) || ! holds (from, count, 1) || ! addText (count))
                 return false;
 
             for (size_t i = 0; i < count; ++i)
@@ -310,11 +318,11 @@ namespace
         }
 
         // Big-endian UTF-16; a zero or an unpaired surrogate makes no text.
-        bool utf16Text (juce::uint8 marker, size_t from, juce::String& text) const
+        bool utf16Text (juce::uint8 marker, size_t from, juce::String& text)
         {
             juce::uint64 count = 0;
 
-            if (! countAfter (marker, from, count) || ! holds (from, count, 2))
+            if (! countAfter (marker, from, count) || ! holds (from, count, 2) || ! addText (count))
                 return false;
 
             std::vector<juce::juce_wchar> characters;
@@ -362,13 +370,13 @@ namespace
             return false;
         }
 
-        Element asciiString (juce::uint8 marker, size_t from) const
+        Element asciiString (juce::uint8 marker, size_t from)
         {
             juce::String text;
             return asciiText (marker, from, text) ? element ("string", text) : nullptr;
         }
 
-        Element utf16String (juce::uint8 marker, size_t from) const
+        Element utf16String (juce::uint8 marker, size_t from)
         {
             juce::String text;
             return utf16Text (marker, from, text) ? element ("string", text) : nullptr;
@@ -441,6 +449,7 @@ namespace
         size_t offsetWidth = 0, referenceWidth = 0;
         juce::uint64 objectCount = 0, topObject = 0, tableStart = 0;
         int elementsMade = 0;
+        juce::uint64 textMade = 0;
     };
 }
 
