@@ -47,7 +47,7 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
 juce::Result InstallWorkFolder::clearLeftovers (const juce::String& productName)
 {
     const auto told = path.getChildFile (toldMarkerName);
-    juce::StringArray names;
+    juce::StringArray names, folders;
 
     for (const auto& copy : previousCopiesIn (path))
     {
@@ -55,6 +55,7 @@ juce::Result InstallWorkFolder::clearLeftovers (const juce::String& productName)
             continue;
 
         names.add (bundleNameOf (copy));
+        folders.addIfNotAlreadyThere (copy.getParentDirectory().getFullPathName());
     }
 
     if (names.isEmpty())
@@ -62,7 +63,7 @@ juce::Result InstallWorkFolder::clearLeftovers (const juce::String& productName)
 
     DurableFiles::write (told, {});
     return juce::Result::fail ("An earlier install of " + productName + " was cut short and couldn't be undone. Nothing was installed. "
-                               "What it left (" + names.joinIntoString (", ") + ") is kept in \"" + path.getFullPathName()
+                               "What it left (" + names.joinIntoString (", ") + ") is kept in \"" + folders.joinIntoString ("\", \"")
                                + "\": try again to move that to the Trash and install anew.");
 }
 

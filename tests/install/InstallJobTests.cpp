@@ -590,6 +590,36 @@ TEST (install, aPreviousCopyThatCannotGoBackIsNamedThenTrashedOnTheNextTry)
     EXPECT_FALSE (setup.workFolder().exists());
 }
 
+// On another volume, the previous copy waits in the hidden folder beside its
+// place, and the message says so.
+TEST (install, aPreviousCopyOnAnotherVolumeIsNamedWhereItIs)
+{
+    Bench setup;
+    const OtherVolume other;
+
+    if (! other.isOtherThan (setup.sandbox.home()))
+        GTEST_SKIP() << "no other file system at " << other.root().getFullPathName();
+
+    const auto vst3 = Locations::vst3 (setup.product);
+    other.linkHere (vst3.getParentDirectory());
+    setup.install ("1.0");
+
+    setup.workFolder().createDirectory();
+    const auto beforeTheHiddenFolder = backupIn (setup.workFolder(), vst3);
+    makeAsideFolder (setup.workFolder(), vst3.getParentDirectory());
+    ASSERT_TRUE (vst3.moveFileTo (backupIn (setup.workFolder(), vst3)));
+    makeBundle (vst3, "0.1");
+
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto outcome = setup.runJob();
+
+    EXPECT_EQ (outcome.message, "An earlier install of My Synth was cut short and couldn't be undone. Nothing was installed. "
+                                "What it left (MySynth.vst3) is kept in \"" + backupIn (setup.workFolder(), vst3).getParentDirectory().getFullPathName()
+                                + "\": try again to move that to the Trash and install anew.");
+    EXPECT_NE (beforeTheHiddenFolder, backupIn (setup.workFolder(), vst3));
+    EXPECT_EQ (setup.installed(), "1.0 0.1 1.0");
+}
+
 TEST (install, aSecondJobForAProductBeingInstalledChangesNothing)
 {
     Bench setup;
