@@ -8,10 +8,12 @@
 #include <functional>
 #include <vector>
 
-/** Installs or updates one product on a thread of its own: downloads its
-    package into a private work folder, checks the fingerprint, unpacks it and
-    replaces the product's bundles all-or-nothing, putting the previous ones
-    back if any step fails. Progress and the single outcome reach the message
+/** Installs or updates one product on a thread of its own, in steps: takes
+    its private work folder (InstallWorkFolder), fetches the package and
+    checks its fingerprint (PackageFetch), unpacks it (PackageUnpack), checks
+    each bundle's code signature, and replaces the product's bundles
+    all-or-nothing (BundlePlacing), putting the previous ones back if any
+    step fails. Progress and the single outcome reach the message
     thread through the two callbacks.
 
     Asking the thread to stop ends a download or an unpack at once; once the
