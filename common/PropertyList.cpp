@@ -1,4 +1,5 @@
 #include "common/PropertyList.h"
+#include "common/BinaryPropertyList.h"
 #include "common/Utf8Text.h"
 
 namespace PropertyList
@@ -112,8 +113,13 @@ bool walkKey (const juce::File& bundle, const juce::String& keyName,
     juce::MemoryBlock data;
     juce::String text;
 
-    if (! readWholeFile (bundle.getChildFile ("Contents/Info.plist"), data)
-        || ! textOfPropertyList (data, text))
+    if (! readWholeFile (bundle.getChildFile ("Contents/Info.plist"), data))
+        return false;
+
+    if (BinaryPropertyList::isBinary (data.getData(), data.getSize()))
+        return walkDocument (BinaryPropertyList::toXml (data.getData(), data.getSize()), keyName, visit);
+
+    if (! textOfPropertyList (data, text))
         return false;
 
     return walkKey (text, keyName, visit);

@@ -4,8 +4,8 @@
 
 #include <functional>
 
-/** Reads the XML form of a bundle's Contents/Info.plist. A missing file, a
-    binary property list or a root without a "dict" gives nothing. */
+/** Reads a bundle's Contents/Info.plist, in its XML or its binary form. A
+    missing or malformed file, or a root without a "dict", gives nothing. */
 namespace PropertyList
 {
     /** Calls visit with every "key" element of the top-level dict whose text is
@@ -15,7 +15,7 @@ namespace PropertyList
     bool walkKey (const juce::File& bundle, const juce::String& keyName,
                   const std::function<bool (const juce::XmlElement* following)>& visit);
 
-    /** The same walk over a property list already in memory. */
+    /** The same walk over the XML form of a property list already in memory. */
     bool walkKey (const juce::String& propertyListText, const juce::String& keyName,
                   const std::function<bool (const juce::XmlElement* following)>& visit);
 }

@@ -1,5 +1,6 @@
 #include "install/DurableFiles.h"
 #include "platform/Platform.h"
+#include "platform/WriteBack.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -64,6 +65,47 @@ bool syncFolder (const juce::File& folder)
 {
     const auto descriptor = openRetrying (folder, O_RDONLY | O_DIRECTORY);
     return descriptor >= 0 && syncAndClose (descriptor);
+}
+
+// All the files' writes are started first, so that the disk works on them
+// together; then each entry is synced, which mostly finds its data written.
+// The sync of the top folder last is what waits for all of it where the
+// system tells a sync from a flush of the drive.
+bool syncTree (const juce::File& folder)
+{
+    juce::Array<juce::File> entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                            juce::File::FollowSymlinks::no))
+        if (! entry.getFile().isSymbolicLink())
+            entries.add (entry.getFile());
+
+    for (const auto& entry : entries)
+    {
+        if (entry.isDirectory())
+            continue;
+
+        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
+
+        if (descriptor >= 0)
+        {
+            Platform::startWriteBack (descriptor);
+            ::close (descriptor);
+        }
+    }
+
+    auto allSynced = true;
+
+    for (const auto& entry : entries)
+    {
+        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
+        allSynced = descriptor >= 0 && ::fsync (descriptor) == 0 && allSynced;
+
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+
+    return syncFolder (folder) && allSynced;
 }
 
 bool rename (const juce::File& from, const juce::File& to)

@@ -14,6 +14,10 @@ namespace DurableFiles
     /** Syncs a folder's list of entries (the renames and new files in it). */
     bool syncFolder (const juce::File& folder);
 
+    /** Syncs every file and folder of a tree, links not followed: the
+        data of a bundle about to be placed. */
+    bool syncTree (const juce::File& folder);
+
     /** Renames a file or folder and syncs both folders involved. */
     bool rename (const juce::File& from, const juce::File& to);
 }

@@ -1,17 +1,19 @@
 #pragma once
 
 #include "catalog/Product.h"
-#include "install/WorkFolderLock.h"
+#include "install/BundlePlacing.h"
+#include "install/InstallWorkFolder.h"
 
 #include <atomic>
 #include <functional>
-#include <memory>
 #include <vector>
 
-/** Installs or updates one product on a thread of its own: downloads its
-    package into a private work folder, checks the fingerprint, unpacks it and
-    replaces the product's bundles all-or-nothing, putting the previous ones
-    back if any step fails. Progress and the single outcome reach the message
+/** Installs or updates one product on a thread of its own, in steps: takes
+    its private work folder (InstallWorkFolder), fetches the package and
+    checks its fingerprint (PackageFetch), unpacks it (PackageUnpack), checks
+    each bundle's code signature, and replaces the product's bundles
+    all-or-nothing (BundlePlacing), putting the previous ones back if any
+    step fails. Progress and the single outcome reach the message
     thread through the two callbacks.
 
     Asking the thread to stop ends a download or an unpack at once; once the
@@ -31,15 +33,7 @@ public:
     /** Moves a file or bundle, returning false when it could not. The job
         makes every move of its bundles through one of these, so that a test
         can make a chosen move fail. */
-    using Mover = std::function<bool (const juce::File& from, const juce::File& to)>;
-
-    /** One bundle that has been put in place. */
-    struct Placed
-    {
-        juce::File target;
-        juce::File backup;
-        bool hadOld = false;
-    };
+    using Mover = BundlePlacing::Mover;
 
     /** Whether the standalone app is placed too. Many effects have none, so
         an app that the user only left ticked by default is placed when the
@@ -61,31 +55,15 @@ public:
     static juce::File workFolderFor (const juce::String& productId);
 
 private:
-    struct Part
-    {
-        juce::File source;
-        juce::File target;
-    };
-
     juce::Result downloadAndPlace();
-    juce::Result prepareWorkFolder();
-    juce::Result clearLeftovers();
-    juce::Result download();
-    juce::Result unpack();
-    juce::Result runUnpacker (const juce::File& unpackFolder, juce::int64 sizeLimit);
-    std::vector<Part> partsToPlace() const;
-    bool holdsApp() const;
-    bool recordPlacing (const std::vector<Part>& parts) const;
-    juce::Result place (const std::vector<Part>& parts);
-    void markFinished (const std::vector<Part>& parts);
-    juce::String successText();
+    std::vector<BundlePlacing::Bundle> bundlesToPlace() const;
+    bool packageHoldsApp() const;
+    static juce::Result checkUnpacked (const std::vector<BundlePlacing::Bundle>& bundles);
+    juce::StringArray trashFormerBundles() const;
 
     void report (const juce::String& text, double fraction);
     void finish (bool ok, const juce::String& message);
     void logOutcome (bool ok, const juce::String& message) const;
-    bool putBack (const std::vector<Placed>& placed);
-
-    juce::File package() const;
 
     const Product product;
     const bool withApp;
@@ -93,8 +71,7 @@ private:
     bool packageHasNoApp = false;
     const ProgressCallback onProgress;
     const FinishCallback onFinish;
-    juce::File workFolder;
-    std::unique_ptr<WorkFolderLock> workFolderLock;
+    InstallWorkFolder workFolder;
     const Mover move;
     std::atomic<bool> placing { false };
     double startedAt = 0.0;

@@ -12,6 +12,9 @@ namespace
     const char* const backupPrefix = "old-";
     const char* const placingRecordName = "placing";
     const char* const finishedPrefix = "finished-";
+    const char* const asideRecordName = "aside";
+    // The work folder's name after a dot, as makeAsideFolder names them.
+    const char* const asidePrefix = ".install-";
 
     /** Where a product's bundle called "NAME.EXT" belongs. */
     juce::File placeOf (const juce::String& fileName)
@@ -48,11 +51,25 @@ namespace
         return place.exists() || place.isSymbolicLink();
     }
 
-    juce::Array<juce::File> backupsIn (const juce::File& workFolder)
+    juce::Array<juce::File> backupsIn (const juce::File& folder)
     {
-        return workFolder.findChildFiles (juce::File::findFilesAndDirectories, false,
-                                          juce::String (backupPrefix) + "*",
-                                          juce::File::FollowSymlinks::no);
+        return folder.findChildFiles (juce::File::findFilesAndDirectories, false,
+                                      juce::String (backupPrefix) + "*",
+                                      juce::File::FollowSymlinks::no);
+    }
+
+    // One absolute path a line. These folders are deleted whole, so a line
+    // that a power cut cut short must not name anything else, such as the
+    // bundle folder itself: only a name of their own kind is taken.
+    juce::Array<juce::File> asideFoldersOf (const juce::File& workFolder)
+    {
+        juce::Array<juce::File> folders;
+
+        for (const auto& line : juce::StringArray::fromLines (workFolder.getChildFile (asideRecordName).loadFileAsString()))
+            if (juce::File::isAbsolutePath (line) && juce::File (line).getFileName().startsWith (asidePrefix))
+                folders.add (juce::File (line));
+
+        return folders;
     }
 
     // Each line of the record is "DEVICE INODE NAME", the name last as it
@@ -72,7 +89,7 @@ namespace
             if (place == juce::File() || device.isEmpty() || identityOf (place) != identity)
                 continue;
 
-            if (! place.moveFileTo (takenBackIn (workFolder, place)))
+            if (! DurableFiles::rename (place, takenBackIn (workFolder, place)))
                 allTaken = false;
         }
 
@@ -83,7 +100,7 @@ namespace
     // was not brought by the job and is not ours to move.
     void putBackups (const juce::File& workFolder)
     {
-        for (const auto& backup : backupsIn (workFolder))
+        for (const auto& backup : previousCopiesIn (workFolder))
         {
             const auto place = placeOf (bundleNameOf (backup));
 
@@ -103,18 +120,51 @@ namespace
             return;
 
         if (folder.getFileName().startsWith (finishedPrefix) || recoverInterruptedInstall (folder))
+        {
+            removeAsideFolders (folder);
             WorkFolderLock::remove (folder);
+        }
     }
 }
 
 juce::File backupIn (const juce::File& workFolder, const juce::File& target)
 {
-    return workFolder.getChildFile (backupPrefix + target.getFileName());
+    return asideFolderFor (workFolder, target).getChildFile (backupPrefix + target.getFileName());
 }
 
 juce::File takenBackIn (const juce::File& workFolder, const juce::File& target)
 {
-    return workFolder.getChildFile ("new-" + target.getFileName());
+    return asideFolderFor (workFolder, target).getChildFile ("new-" + target.getFileName());
+}
+
+juce::File asideFolderFor (const juce::File& workFolder, const juce::File& target)
+{
+    for (const auto& folder : asideFoldersOf (workFolder))
+        if (folder.getParentDirectory() == target.getParentDirectory())
+            return folder;
+
+    return workFolder;
+}
+
+juce::File makeAsideFolder (const juce::File& workFolder, const juce::File& bundleFolder)
+{
+    const auto folder = bundleFolder.getChildFile ("." + workFolder.getFileName() + "-" + juce::Uuid().toString().substring (0, 8));
+    auto record = juce::StringArray::fromLines (workFolder.getChildFile (asideRecordName).loadFileAsString());
+    record.removeEmptyStrings();
+    record.add (folder.getFullPathName());
+
+    if (! DurableFiles::write (workFolder.getChildFile (asideRecordName), record.joinIntoString ("\n"))
+        || ! folder.createDirectory())
+        return {};
+
+    DurableFiles::syncFolder (bundleFolder);
+    return folder;
+}
+
+void removeAsideFolders (const juce::File& workFolder)
+{
+    for (const auto& folder : asideFoldersOf (workFolder))
+        folder.deleteRecursively();
 }
 
 bool recordPlacing (const juce::File& workFolder, const std::vector<std::pair<juce::File, juce::File>>& bundlesAndTargets)
@@ -156,7 +206,15 @@ bool recoverInterruptedInstall (const juce::File& workFolder)
 
 juce::Array<juce::File> previousCopiesIn (const juce::File& workFolder)
 {
-    return workFolder.isDirectory() ? backupsIn (workFolder) : juce::Array<juce::File>();
+    if (! workFolder.isDirectory())
+        return {};
+
+    auto copies = backupsIn (workFolder);
+
+    for (const auto& folder : asideFoldersOf (workFolder))
+        copies.addArray (backupsIn (folder));
+
+    return copies;
 }
 
 juce::String bundleNameOf (const juce::File& previousCopy)

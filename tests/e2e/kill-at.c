@@ -9,15 +9,23 @@
    QUENLOR_KILL_PATH   text that the path (either path of a rename) contains
    QUENLOR_KILL_COUNT  which matching call, from 1 (counted per process)
    QUENLOR_KILL_HIT    a file written just before the kill, to tell a hit
-                       from a moment that never came */
+                       from a moment that never came
+   QUENLOR_KILL_UNSYNCED  optional: a file to which, at the kill, the
+                       identities ("DEVICE INODE", a line each) of the files
+                       written since they were last synced are written, as
+                       the files whose data a power cut at that moment could
+                       have lost (writes of the application's own process) */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static int seen;
@@ -48,10 +56,75 @@ static int matches(const char *call, const char *a, const char *b)
     return __atomic_add_fetch(&seen, 1, __ATOMIC_SEQ_CST) == atoi(count);
 }
 
+/* The files written and not synced since, by identity. */
+#define MOST_UNSYNCED 65536
+static struct { dev_t device; ino_t inode; } unsynced[MOST_UNSYNCED];
+static int unsynced_count;
+static pthread_mutex_t unsynced_lock = PTHREAD_MUTEX_INITIALIZER;
+
+static int tracking_unsynced(void)
+{
+    return getenv("QUENLOR_KILL_UNSYNCED") != NULL;
+}
+
+static void mark(const struct stat *info, int written)
+{
+    int i;
+
+    if (!S_ISREG(info->st_mode))
+        return;
+
+    pthread_mutex_lock(&unsynced_lock);
+    for (i = 0; i < unsynced_count; ++i)
+        if (unsynced[i].device == info->st_dev && unsynced[i].inode == info->st_ino)
+            break;
+    if (written && i == unsynced_count && unsynced_count < MOST_UNSYNCED) {
+        unsynced[i].device = info->st_dev;
+        unsynced[i].inode = info->st_ino;
+        ++unsynced_count;
+    } else if (!written && i < unsynced_count) {
+        unsynced[i] = unsynced[--unsynced_count];
+    }
+    pthread_mutex_unlock(&unsynced_lock);
+}
+
+static void mark_descriptor(int fd, int written)
+{
+    struct stat info;
+    if (tracking_unsynced() && fstat(fd, &info) == 0)
+        mark(&info, written);
+}
+
+/* A file deleted is no longer at risk, and its inode may be reused. */
+static void forget_path(const char *path)
+{
+    struct stat info;
+    if (tracking_unsynced() && lstat(path, &info) == 0)
+        mark(&info, 0);
+}
+
+static void write_unsynced(void)
+{
+    const char *list = getenv("QUENLOR_KILL_UNSYNCED");
+    FILE *out;
+    int i;
+
+    if (list == NULL || (out = fopen(list, "w")) == NULL)
+        return;
+
+    pthread_mutex_lock(&unsynced_lock);
+    for (i = 0; i < unsynced_count; ++i)
+        fprintf(out, "%llu %llu\n", (unsigned long long) unsynced[i].device, (unsigned long long) unsynced[i].inode);
+    pthread_mutex_unlock(&unsynced_lock);
+    fclose(out);
+}
+
 static void kill_application(void)
 {
     const char *hit = getenv("QUENLOR_KILL_HIT");
     const char *target = getenv("QUENLOR_KILL_TARGET");
+
+    write_unsynced();
 
     if (hit != NULL) {
         int fd = open(hit, O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -84,6 +157,7 @@ int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 #define WATCHED(name, kind)                              \
     int name(const char *path)                           \
     {                                                    \
+        forget_path(path);                               \
         int result = REAL(name)(path);                   \
         if (matches(kind, path, NULL))                   \
             kill_application();                          \
@@ -122,3 +196,33 @@ int mkdirat(int folder, const char *name, mode_t mode)
         kill_application();
     return result;
 }
+
+/* The writes that leave a file's data unsynced, and the syncs that end that. */
+#define WRITING(type, name, params, args, fd)            \
+    type name params                                     \
+    {                                                    \
+        type result = REAL(name) args;                   \
+        if (result > 0)                                  \
+            mark_descriptor(fd, 1);                      \
+        return result;                                   \
+    }
+
+WRITING(ssize_t, write, (int fd, const void *data, size_t size), (fd, data, size), fd)
+WRITING(ssize_t, pwrite, (int fd, const void *data, size_t size, off_t at), (fd, data, size, at), fd)
+WRITING(ssize_t, pwrite64, (int fd, const void *data, size_t size, off64_t at), (fd, data, size, at), fd)
+WRITING(ssize_t, writev, (int fd, const struct iovec *parts, int count), (fd, parts, count), fd)
+WRITING(ssize_t, sendfile, (int out, int in, off_t *at, size_t size), (out, in, at, size), out)
+WRITING(ssize_t, copy_file_range, (int in, off64_t *from, int out, off64_t *to, size_t size, unsigned int flags),
+        (in, from, out, to, size, flags), out)
+
+#define SYNCING(name)                                    \
+    int name(int fd)                                     \
+    {                                                    \
+        int result = REAL(name)(fd);                     \
+        if (result == 0)                                 \
+            mark_descriptor(fd, 0);                      \
+        return result;                                   \
+    }
+
+SYNCING(fsync)
+SYNCING(fdatasync)

@@ -7,6 +7,11 @@
 # whole (of either version), the Trash must hold nothing, and after that
 # install no work folder may be left; once the install was final, it must
 # never be undone. A kill that misses its moment fails the test.
+#
+# The update is also killed with the VST3 folder a link to another file
+# system, where the new bundle is copied beside its place before the moves.
+# And at the step that makes the install final, no file of a placed bundle
+# may still wait to reach the disk, as a power cut would then empty it.
 source "$(dirname "$0")/lib.sh"
 
 product="Glass Organ"
@@ -32,27 +37,43 @@ declare -A exact=(
     [downloaded]="rename|/install-glass-organ|1"
     [unpacked]="mkdir|/install-glass-organ/unpacked|1"
     [unpacked-vst3]="mkdir|/unpacked/$product.vst3|1"
+    [aside-folder]="mkdir|/.install-glass-organ-|1"
+    [copying]="mkdir|/.install-glass-organ-|3"
     [cleanup-start]="remove|/finished-install-glass-organ|1"
     [cleanup-middle]="remove|/finished-install-glass-organ|25"
 )
 # Bundle moves, then the rename that makes the install final: six moves on
 # an update (each bundle aside, then the new one in), three on a first install.
 # The first rename into the work folder is the checked package arriving from
-# the download cache, so the moves count from the second.
-for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|/install-glass-organ|$((n + 1))"; done
+# the download cache, so the moves count from the second. On another volume,
+# the moves go through the hidden folder beside the bundle's place, whose
+# name holds the work folder's.
+for n in 1 2 3 4 5 6 7; do exact[move-$n]="rename|install-glass-organ|$((n + 1))"; done
 update_moments=(work-folder package 50% downloaded unpacked unpacked-vst3
                 move-1 move-2 move-3 move-4 move-5 move-6 move-7 cleanup-start cleanup-middle)
 install_moments=(work-folder package 50% downloaded unpacked unpacked-vst3 move-1 move-2 move-3 move-4)
+other_volume_moments=(unpacked-vst3 aside-folder copying move-1 move-2 move-3 move-4 move-5 move-6 move-7
+                      cleanup-start cleanup-middle)
 
-# Moments after which the install was final.
-final_moments=" update/move-7 update/cleanup-start update/cleanup-middle install/move-4 "
+# Moments after which the install was final; at the first of them, the
+# files of the bundles must all have reached the disk.
+final_moments=" update/move-7 update/cleanup-start update/cleanup-middle install/move-4
+                other-volume/move-7 other-volume/cleanup-start other-volume/cleanup-middle "
+made_final=" update/move-7 install/move-4 other-volume/move-7 "
 
 # Kills of the recovery at the next start, before the start that completes
 # it: a roll-back (two moves into it, then three) and a clean-up.
 declare -A recovery_kills=(
-    [update/move-4]="rename|/install-glass-organ|1 rename|/install-glass-organ|3"
+    [update/move-4]="rename|install-glass-organ|1 rename|install-glass-organ|3"
     [update/cleanup-middle]="remove|/finished-install-glass-organ|10"
+    [other-volume/move-4]="rename|install-glass-organ|1 rename|install-glass-organ|3"
 )
+
+# The other file system, for the VST3 folder of the other-volume cases.
+other_volume=$(mktemp -d /dev/shm/quenlor-e2e-XXXXXX)
+trap 'rm -rf "$other_volume"; cleanup' EXIT
+[ "$(stat -f -c %T "$other_volume")" != "$(stat -f -c %T "$sandbox")" ] \
+    || fail "$other_volume is on the same kind of file system as the sandbox"
 
 shim="$sandbox/kill-at.so"
 cc -shared -fPIC -O1 -o "$shim" "$(dirname "$0")/kill-at.c" -ldl || fail "couldn't build kill-at.c"
@@ -106,11 +127,26 @@ check_bundles() {  # when
         bundle="$folder/$product.$format"
         if [ -e "$bundle" ] || [ -L "$bundle" ]; then
             bundle_whole "$bundle" "$format" || fail "$when: $bundle is not whole"
-        elif [ -e "$work/old-$product.$format" ]; then
-            bundle_whole "$work/old-$product.$format" "$format" || fail "$when: the previous $format bundle is not whole"
-            aside=$((aside + 1))
+        else
+            for bundle in "$work/old-$product.$format" "$folder"/.install-glass-organ-*/"old-$product.$format"; do
+                [ -e "$bundle" ] || continue
+                bundle_whole "$bundle" "$format" || fail "$when: the previous $format bundle is not whole"
+                aside=$((aside + 1))
+            done
         fi
     done
+}
+
+# A power cut would empty the files whose data had not reached the disk
+# (kill-at.c lists them at the kill): none may be in a placed bundle.
+check_synced() {  # when
+    local file identity
+    [ -f "$sandbox/unsynced" ] || fail "$1: kill-at.c listed no unsynced files"
+    while IFS= read -r -d '' file; do
+        identity=$(stat -c '%d %i' "$file")
+        grep -qx "$identity" "$sandbox/unsynced" && fail "$1: $file was not on the disk when the install was made final"
+    done < <(find -L "$components/$product.component" "$vst3s/$product.vst3" "$apps/$product.app" -type f -print0)
+    synced_checks=$((synced_checks + 1))
 }
 
 check_trash_empty() {  # when
@@ -178,7 +214,8 @@ install_began() {
 # nothing in it.
 no_work_folders() {
     [ -z "$(ls -A "$work_root" 2>/dev/null | grep -vx downloads)" ] \
-        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null)" ]
+        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null)" ] \
+        && [ -z "$(ls -A "$vst3s" 2>/dev/null | grep '^\.')" ]
 }
 
 # The main button of the first row, once the row shows it, for a product
@@ -209,9 +246,9 @@ arming=()
 arm() {  # call|path|N
     local call path count
     IFS='|' read -r call path count <<< "$1"
-    rm -f "$sandbox/hit"
+    rm -f "$sandbox/hit" "$sandbox/unsynced"
     arming=(env LD_PRELOAD="$shim" QUENLOR_KILL_CALL="$call" QUENLOR_KILL_PATH="$path"
-            QUENLOR_KILL_COUNT="$count" QUENLOR_KILL_HIT="$sandbox/hit")
+            QUENLOR_KILL_COUNT="$count" QUENLOR_KILL_HIT="$sandbox/hit" QUENLOR_KILL_UNSYNCED="$sandbox/unsynced")
 }
 
 app_gone() {
@@ -252,13 +289,21 @@ kill_during_recovery() {  # when call|path|N
 
 start_server
 
-cases=0 hits=0 misses=0 aside=0 reinstalls=0 recovery_hits=0
-for mode in update install; do
-    if [ "$mode" = update ]; then moments=("${update_moments[@]}"); else moments=("${install_moments[@]}"); fi
+cases=0 hits=0 misses=0 aside=0 reinstalls=0 recovery_hits=0 synced_checks=0
+for mode in update install other-volume; do
+    case "$mode" in
+        update)        moments=("${update_moments[@]}") ;;
+        install)       moments=("${install_moments[@]}") ;;
+        other-volume)  moments=("${other_volume_moments[@]}") ;;
+    esac
     for moment in "${moments[@]}"; do
         cases=$((cases + 1))
-        rm -rf "$HOME/Library" "$apps" "$work_root" "$trash"
-        [ "$mode" = update ] && preinstall_previous_version
+        rm -rf "$HOME/Library" "$apps" "$work_root" "$trash" "${other_volume:?}"/*
+        if [ "$mode" = other-volume ]; then
+            mkdir -p "$other_volume/VST3" "$(dirname "$vst3s")"
+            ln -s "$other_volume/VST3" "$vst3s"
+        fi
+        [ "$mode" != install ] && preinstall_previous_version
 
         kill_during_install "$mode" "$moment"
         echo "$mode/$moment: $outcome"
@@ -270,6 +315,7 @@ for mode in update install; do
         check_bundles "$mode/$moment, after the kill"
         check_trash_empty "$mode/$moment, after the kill"
         [ -n "$final" ] && check_final "$mode/$moment, after the kill"
+        [[ "$made_final" == *" $mode/$moment "* ]] && check_synced "$mode/$moment, at the kill"
 
         for kill_point in ${recovery_kills[$mode/$moment]:-}; do
             kill_during_recovery "$mode/$moment" "$kill_point"
@@ -297,6 +343,8 @@ for mode in update install; do
 done
 
 echo "crash safety: $cases cases, $hits killed at their moment, $misses missed;" \
-     "$recovery_hits recoveries killed; $aside bundles found moved aside; $reinstalls installs after the kill"
+     "$recovery_hits recoveries killed; $aside bundles found moved aside; $reinstalls installs after the kill;" \
+     "$synced_checks checks that the final step found every placed file on the disk"
+[ "$synced_checks" -eq 3 ] || fail "the placed files were checked at $synced_checks final steps, not 3"
 [ "$misses" -eq 0 ] || fail "$misses kills missed their moment"
 echo "PASS ($test_name)"

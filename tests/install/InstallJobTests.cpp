@@ -5,7 +5,9 @@
 #include "install/InterruptedInstalls.h"
 #include "support/AudioUnitRefreshSpy.h"
 #include "support/MessagePump.h"
+#include "install/OtherVolume.h"
 #include "install/PackageServer.h"
+#include "platform/CodeSignature.h"
 #include "platform/KeepAwake.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
@@ -401,6 +403,36 @@ TEST (install, anAppTickedOnlyByDefaultIsPlacedWhenThePackageHasOne)
                "The package is missing MySynth.component. Nothing was installed.");
 }
 
+TEST (install, aBundleWhoseSignatureDoesNotHoldReplacesNothing)
+{
+    for (const auto update : { false, true })
+    {
+        SCOPED_TRACE (update ? "update" : "first install");
+        Bench setup;
+
+        if (update)
+            setup.install ("1.0");
+
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+        juce::StringArray checked;
+        Platform::useCodeSignatureCheckForTesting ([&checked] (const juce::File& bundle)
+        {
+            checked.add (bundle.getFileName());
+            return bundle.getFileName() != "MySynth.app";
+        });
+
+        const auto outcome = setup.runJob();
+        Platform::useCodeSignatureCheckForTesting ({});
+
+        EXPECT_FALSE (outcome.ok);
+        EXPECT_EQ (outcome.message, "MySynth.app in the download is damaged: its code signature doesn't match its contents. "
+                                    "Nothing was installed.");
+        EXPECT_EQ (checked.joinIntoString (" "), "MySynth.component MySynth.vst3 MySynth.app");
+        EXPECT_EQ (setup.installed(), update ? "1.0 1.0 1.0" : "- - -");
+        EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
 TEST (install, aFailedReplacementPutsEverythingBack)
 {
     using Move = std::function<bool (const juce::File& from, const juce::File& to)>;
@@ -450,6 +482,62 @@ TEST (install, aFailedReplacementPutsEverythingBack)
         recoverInterruptedInstalls();
         EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
         EXPECT_FALSE (setup.workFolder().exists());
+    }
+}
+
+// Users link a plug-in folder to another disk. Every move there is still one
+// rename on that disk, through a hidden folder beside the bundle, which goes
+// once the job ends.
+TEST (install, aBundleFolderOnAnotherVolumeIsReplacedAndRolledBackThere)
+{
+    using Move = std::function<bool (const juce::File& from, const juce::File& to)>;
+    const Move placingApp = [] (auto& from, auto& to) { return to.getFileName() == "MySynth.app" && ! from.getFileName().startsWith ("old-"); };
+    const Move takingAwayNewVst3 = [] (auto&, auto& to) { return to.getFileName() == "new-MySynth.vst3"; };
+
+    const struct
+    {
+        const char* name;
+        std::vector<Move> failing;
+        juce::String expected, installed;
+    } cases[] {
+        { "update", {}, "Installed version 2.0. Rescan plug-ins in your DAW if it's open.", "2.0 2.0 2.0" },
+        { "rolled back", { placingApp }, "Couldn't install MySynth.app. Everything was put back the way it was.", "1.0 1.0 1.0" },
+        { "the roll-back fails", { placingApp, takingAwayNewVst3 },
+          "Couldn't install MySynth.app. Some parts couldn't be put back: please Uninstall, then Install again.", "1.0 2.0 1.0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Bench setup;
+        const OtherVolume other;
+
+        if (! other.isOtherThan (setup.sandbox.home()))
+            GTEST_SKIP() << "no other file system at " << other.root().getFullPathName();
+
+        other.linkHere (Locations::vst3 (setup.product).getParentDirectory());
+        setup.install ("1.0");
+        setup.offer (setup.makePackage ("2.0"), "2.0");
+
+        const auto outcome = setup.runJob (true, [&c] (const juce::File& from, const juce::File& to)
+        {
+            const auto fails = std::any_of (c.failing.begin(), c.failing.end(), [&] (const Move& m) { return m (from, to); });
+            return ! fails && InstallJob::moveFile (from, to);
+        });
+
+        EXPECT_EQ (outcome.message, c.expected);
+        EXPECT_EQ (setup.installed(), c.installed);
+
+        const auto vst3 = Locations::vst3 (setup.product);
+        EXPECT_TRUE (isExecutable (vst3.getChildFile ("Contents/MacOS/MySynth")));
+        EXPECT_TRUE (vst3.getChildFile ("Contents/Resources/current").isSymbolicLink());
+
+        // A previous copy that couldn't go back waits beside its place for
+        // the next start.
+        recoverInterruptedInstalls();
+        EXPECT_EQ (setup.installed(), c.failing.empty() ? "2.0 2.0 2.0" : "1.0 1.0 1.0");
+        EXPECT_FALSE (setup.workFolder().exists());
+        EXPECT_FALSE (other.contents().joinIntoString (" ").contains ("/."));
     }
 }
 
@@ -505,6 +593,36 @@ TEST (install, aPreviousCopyThatCannotGoBackIsNamedThenTrashedOnTheNextTry)
     EXPECT_EQ (setup.installed(), "2.0 2.0 2.0");
     EXPECT_EQ (readBundleVersion (setup.trashed ("old-MySynth.component")), "1.0");
     EXPECT_FALSE (setup.workFolder().exists());
+}
+
+// On another volume, the previous copy waits in the hidden folder beside its
+// place, and the message says so.
+TEST (install, aPreviousCopyOnAnotherVolumeIsNamedWhereItIs)
+{
+    Bench setup;
+    const OtherVolume other;
+
+    if (! other.isOtherThan (setup.sandbox.home()))
+        GTEST_SKIP() << "no other file system at " << other.root().getFullPathName();
+
+    const auto vst3 = Locations::vst3 (setup.product);
+    other.linkHere (vst3.getParentDirectory());
+    setup.install ("1.0");
+
+    setup.workFolder().createDirectory();
+    const auto beforeTheHiddenFolder = backupIn (setup.workFolder(), vst3);
+    makeAsideFolder (setup.workFolder(), vst3.getParentDirectory());
+    ASSERT_TRUE (vst3.moveFileTo (backupIn (setup.workFolder(), vst3)));
+    makeBundle (vst3, "0.1");
+
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto outcome = setup.runJob();
+
+    EXPECT_EQ (outcome.message, "An earlier install of My Synth was cut short and couldn't be undone. Nothing was installed. "
+                                "What it left (MySynth.vst3) is kept in \"" + backupIn (setup.workFolder(), vst3).getParentDirectory().getFullPathName()
+                                + "\": try again to move that to the Trash and install anew.");
+    EXPECT_NE (beforeTheHiddenFolder, backupIn (setup.workFolder(), vst3));
+    EXPECT_EQ (setup.installed(), "1.0 0.1 1.0");
 }
 
 TEST (install, aSecondJobForAProductBeingInstalledChangesNothing)

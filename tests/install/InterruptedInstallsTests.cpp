@@ -1,7 +1,9 @@
 #include "install/BundleVersion.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "install/OtherVolume.h"
 #include "install/WorkFolderLock.h"
+#include "platform/BundleCopy.h"
 #include "platform/Platform.h"
 #include "support/AudioUnitRefreshSpy.h"
 #include "support/Sandbox.h"
@@ -44,7 +46,8 @@ namespace
 
     /** The moves an install job makes to put MySynth 2.0's AU and VST3 in
         place, after recording them, ending with the rename that marks its
-        success. Each move can be the last before a kill. */
+        success. Each move can be the last before a kill. A bundle whose
+        folder is on another volume is copied beside its place first. */
     std::vector<std::function<void()>> jobMoves (bool update)
     {
         const auto work = workFolder();
@@ -53,13 +56,22 @@ namespace
 
         for (const auto& target : { Locations::au (mySynth()), Locations::vst3 (mySynth()) })
         {
-            const auto source = makeBundle (work.getChildFile ("unpacked/" + target.getFileName()), "2.0");
+            auto source = makeBundle (work.getChildFile ("unpacked/" + target.getFileName()), "2.0");
+            target.getParentDirectory().createDirectory();
+
+            if (target.getParentDirectory().isSymbolicLink())
+            {
+                const auto copy = makeAsideFolder (work, target.getParentDirectory()).getChildFile (target.getFileName());
+                EXPECT_TRUE (Platform::copyBundle (source, copy));
+                source = copy;
+            }
+
             bundles.emplace_back (source, target);
 
             if (update)
                 moves.push_back ([=] { target.moveFileTo (backupIn (work, target)); });
 
-            moves.push_back ([=] { target.getParentDirectory().createDirectory(); source.moveFileTo (target); });
+            moves.push_back ([=] { source.moveFileTo (target); });
         }
 
         EXPECT_TRUE (recordPlacing (work, bundles));
@@ -98,41 +110,51 @@ namespace
 }
 
 // A job killed after any of its moves: unless its success was marked, the
-// product goes back whole to what it was, and no work folder is left.
+// product goes back whole to what it was, and no work folder is left, nor a
+// hidden folder beside a bundle folder on another volume.
 TEST (install, aKilledInstallIsRolledBackOrTidiedAwayAtTheNextStart)
 {
-    for (const auto update : { true, false })
+    for (const auto otherVolume : { false, true })
     {
-        for (size_t done = 0;; ++done)
+        for (const auto update : { true, false })
         {
-            SandboxHome sandbox;
-
-            if (update)
+            for (size_t done = 0;; ++done)
             {
-                makeBundle (Locations::au (mySynth()), "1.0");
-                makeBundle (Locations::vst3 (mySynth()), "1.0");
-            }
+                SandboxHome sandbox;
+                const OtherVolume other;
 
-            const auto moves = jobMoves (update);
+                if (otherVolume)
+                    other.linkHere (Locations::vst3 (mySynth()).getParentDirectory());
 
-            if (done > moves.size())
-                break;
+                if (update)
+                {
+                    makeBundle (Locations::au (mySynth()), "1.0");
+                    makeBundle (Locations::vst3 (mySynth()), "1.0");
+                }
 
-            SCOPED_TRACE ((update ? "update killed after move " : "first install killed after move ") + juce::String (done));
+                const auto moves = jobMoves (update);
 
-            for (size_t i = 0; i < done; ++i)
-                moves[i]();
+                if (done > moves.size())
+                    break;
 
-            const AudioUnitRefreshSpy registry;
-            recoverInterruptedInstalls();
+                SCOPED_TRACE (juce::String (otherVolume ? "VST3 folder on another volume, " : "")
+                              + (update ? "update killed after move " : "first install killed after move ") + juce::String (done));
 
-            EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
-            EXPECT_EQ (registry.refreshes, done == moves.size() ? 0 : 1) << "only a roll-back changes the Components";
-            EXPECT_EQ (workFoldersLeft(), 0);
+                for (size_t i = 0; i < done; ++i)
+                    moves[i]();
 
-            if (Locations::au (mySynth()).exists())
-            {
-                EXPECT_TRUE (Locations::au (mySynth()).getChildFile ("Contents/Resources/current").isSymbolicLink());
+                const AudioUnitRefreshSpy registry;
+                recoverInterruptedInstalls();
+
+                EXPECT_EQ (installed(), done == moves.size() ? "2.0 2.0" : update ? "1.0 1.0" : "- -");
+                EXPECT_EQ (registry.refreshes, done == moves.size() ? 0 : 1) << "only a roll-back changes the Components";
+                EXPECT_EQ (workFoldersLeft(), 0);
+                EXPECT_FALSE (other.contents().joinIntoString (" ").contains ("/."));
+
+                if (Locations::au (mySynth()).exists())
+                {
+                    EXPECT_TRUE (Locations::au (mySynth()).getChildFile ("Contents/Resources/current").isSymbolicLink());
+                }
             }
         }
     }
@@ -211,5 +233,27 @@ TEST (install, recoverySkipsAFolderWhoseJobIsAliveInAnotherProcess)
     other.kill();
     recoverInterruptedInstalls();
     EXPECT_EQ (installed(), "1.0 1.0");
+    EXPECT_EQ (workFoldersLeft(), 0);
+}
+
+// The record of the hidden folders beside bundle folders, cut short by a
+// power cut, names no folder that recovery may delete.
+TEST (install, aCutRecordOfHiddenFoldersDeletesNothingElse)
+{
+    SandboxHome sandbox;
+    const auto vst3 = Locations::vst3 (mySynth());
+    makeBundle (vst3, "1.0");
+    workFolder().createDirectory();
+    const auto hidden = makeAsideFolder (workFolder(), vst3.getParentDirectory());
+    ASSERT_TRUE (hidden.isDirectory());
+
+    const auto record = workFolder().getChildFile ("aside");
+    const auto path = hidden.getFullPathName();
+    record.replaceWithText (path.substring (0, path.lastIndexOf ("/")) + "\n" + path.substring (0, path.length() - 12) + "\n" + path);
+
+    recoverInterruptedInstalls();
+
+    EXPECT_EQ (installed(), "- 1.0");
+    EXPECT_FALSE (hidden.exists());
     EXPECT_EQ (workFoldersLeft(), 0);
 }

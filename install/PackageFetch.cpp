@@ -1,0 +1,86 @@
+#include "install/PackageFetch.h"
+#include "install/DownloadCache.h"
+#include "install/DownloadStatus.h"
+#include "install/FileHandle.h"
+#include "install/PackageDownload.h"
+#include "install/StopWatcher.h"
+#include "install/TimeLeftEstimate.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+namespace
+{
+    constexpr juce::uint32 reportIntervalMs = 51;
+
+    juce::Result fail (const juce::String& message)
+    {
+        return juce::Result::fail (message);
+    }
+}
+
+PackageFetch::PackageFetch (const Product& productToFetch, juce::File packageFile, juce::Thread& jobThread, Report reporter)
+    : product (productToFetch), destination (std::move (packageFile)), job (jobThread), report (std::move (reporter))
+{
+}
+
+juce::Result PackageFetch::run()
+{
+    report ("Connecting...", -1.0);
+
+    const DownloadCache cache;
+    auto file = cache.open (product.sha256, product.size);
+    const auto cached = file.isOpen();
+
+    // Without a cache it can trust, the download lives and dies with the job.
+    if (! cached)
+        file = FileHandle (::open (destination.getFullPathName().toRawUTF8(),
+                                   O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+
+    if (! file.isOpen())
+        return fail ("Couldn't save the download: " + juce::String (std::strerror (errno)));
+
+    PackageDownload packageDownload (product.downloadUrl, product.sha256, product.size);
+    TimeLeftEstimate estimate;
+    auto lastReport = juce::Time::getMillisecondCounter();
+
+    packageDownload.onProgress = [&] (juce::int64 received, juce::int64 total)
+    {
+        bytes = received;
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastReport < reportIntervalMs)
+            return;
+
+        lastReport = now;
+        estimate.add (now / 1000.0, received);
+        report (downloadStatusText (received, total, estimate.secondsLeft (total)),
+                total > 0 ? static_cast<double> (received) / static_cast<double> (total) : -1.0);
+    };
+
+    const auto result = [&]
+    {
+        const StopWatcher watcher (job, [&packageDownload] { packageDownload.stop(); });
+        return packageDownload.saveTo (file.get());
+    }();
+
+    if (cached)
+    {
+        const auto kept = cache.fileFor (product.sha256);
+
+        if (result.wasOk() && ! kept.moveFileTo (destination))
+            return fail ("Couldn't save the download: it couldn't be moved into the work folder.");
+
+        // Bytes that failed the fingerprint have been thrown away; the empty file goes too.
+        if (result.failed() && kept.getSize() == 0)
+            kept.deleteFile();
+    }
+
+    if (result.failed())
+        return result;
+
+    bytes = destination.getSize();
+    report ("Checking the download...", -1.0);
+    return juce::Result::ok();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "catalog/Product.h"
+
+#include <functional>
+
+/** Brings a product's package into an install job's work folder. The package
+    is downloaded into the download cache, where a cancel or a quit leaves it
+    for the next install to go on from; only once it matches its fingerprint
+    does it move to its place in the work folder. Asking the job's thread to
+    stop ends the download at once. */
+class PackageFetch final
+{
+public:
+    using Report = std::function<void (const juce::String& text, double fraction)>;
+
+    PackageFetch (const Product& product, juce::File destination, juce::Thread& job, Report report);
+
+    juce::Result run();
+
+    /** How much of the package has arrived, -1 before anything has. */
+    juce::int64 bytesFetched() const { return bytes; }
+
+private:
+    const Product& product;
+    const juce::File destination;
+    juce::Thread& job;
+    const Report report;
+    juce::int64 bytes = -1;
+};
