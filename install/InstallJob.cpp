@@ -12,6 +12,8 @@
 #include "install/StopWatcher.h"
 #include "install/Subprocess.h"
 #include "install/TimeLeftEstimate.h"
+#include "install/UnpackedTreeCheck.h"
+#include "install/UnpackRoom.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
 
@@ -277,14 +279,29 @@ juce::Result InstallJob::unpack()
     report ("Unpacking...", -1.0);
 
     CheckedArchive checked;
+    const auto check = checkArchive (package(), checked, [this] { return threadShouldExit(); });
 
-    if (const auto check = checkArchive (package(), checked); check.failed())
+    if (threadShouldExit())
+        return fail (cancelled);
+
+    if (check.failed())
         return fail ("Couldn't unpack the download: " + check.getErrorMessage());
+
+    if (const auto room = checkRoomToUnpack (checked.declaredTotal, workFolder); room.failed())
+        return fail ("Couldn't unpack the download: " + room.getErrorMessage());
 
     const auto unpackFolder = workFolder.getChildFile ("unpacked");
 
     if (checked.carriesResourceForks())
-        return runUnpacker (unpackFolder, checked.declaredTotal + unpackSlackBytes);
+    {
+        if (const auto unpacked = runUnpacker (unpackFolder, checked.declaredTotal + unpackSlackBytes); unpacked.failed())
+            return unpacked;
+
+        if (const auto compared = checkUnpackedTree (unpackFolder, checked); compared.failed())
+            return fail ("Couldn't unpack the download: " + compared.getErrorMessage());
+
+        return juce::Result::ok();
+    }
 
     ArchiveUnpacker unpacker (package(), checked, unpackFolder);
 
