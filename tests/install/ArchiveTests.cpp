@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <sys/stat.h>
+
 namespace
 {
     juce::StringArray bundles()
@@ -226,6 +228,49 @@ TEST (install, theCheckStopsWhenAsked)
     EXPECT_TRUE (checked.entries.empty());
 }
 
+namespace
+{
+    Product mySynth()
+    {
+        Product product;
+        product.id = "mysynth";
+        product.name = "My Synth";
+        product.bundleName = "MySynth";
+        product.version = "1.0";
+        return product;
+    }
+
+    /** Installs the product from the package, as the window would, and
+        gives the message that ends the install. */
+    juce::String installFrom (const juce::File& zip)
+    {
+        PackageServer server;
+        auto product = mySynth();
+        product.downloadUrl = server.serve (zip);
+
+        juce::ChildProcess sum;
+        sum.start (juce::StringArray { "sha256sum", zip.getFullPathName() });
+        product.sha256 = sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+
+        auto message = std::make_shared<juce::String>();
+        {
+            InstallJob job (product, false, [] (const juce::String&, double) {},
+                            [message] (bool, const juce::String& text) { *message = text.isEmpty() ? "(empty)" : text; });
+            job.startThread();
+
+            pumpMessagesUntil ([message] { return message->isNotEmpty(); });
+        }
+
+        return *message;
+    }
+
+    int modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? static_cast<int> (info.st_mode & 07777) : -1;
+    }
+}
+
 TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
 {
     const std::vector<Case> cases {
@@ -274,35 +319,37 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
     {
         SCOPED_TRACE (cases[i].name);
         SandboxHome sandbox;
-        PackageServer server;
+        const auto message = installFrom (zips[i]);
+        const auto product = mySynth();
 
-        Product product;
-        product.id = "mysynth";
-        product.name = "My Synth";
-        product.bundleName = "MySynth";
-        product.version = "1.0";
-        product.downloadUrl = server.serve (zips[i]);
-
-        juce::ChildProcess sum;
-        sum.start (juce::StringArray { "sha256sum", zips[i].getFullPathName() });
-        product.sha256 = sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
-
-        auto message = std::make_shared<juce::String>();
-        {
-            InstallJob job (product, true, [] (const juce::String&, double) {},
-                            [message] (bool, const juce::String& text) { *message = text.isEmpty() ? "(empty)" : text; });
-            job.startThread();
-
-            pumpMessagesUntil ([message] { return message->isNotEmpty(); });
-        }
-
-        EXPECT_TRUE (message->startsWith (cases[i].reason)) << *message;
-        EXPECT_GT (message->length(), juce::String ("Couldn't unpack the download: ").length());
-        EXPECT_LE (juce::StringArray::fromLines (*message).size(), 4) << *message;
-        EXPECT_FALSE (message->containsChar (0x1b));
+        EXPECT_TRUE (message.startsWith (cases[i].reason)) << message;
+        EXPECT_GT (message.length(), juce::String ("Couldn't unpack the download: ").length());
+        EXPECT_LE (juce::StringArray::fromLines (message).size(), 4) << message;
+        EXPECT_FALSE (message.containsChar (0x1b));
         EXPECT_FALSE (Locations::au (product).exists());
         EXPECT_FALSE (Locations::vst3 (product).exists());
         EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
         EXPECT_FALSE (sandbox.home().getParentDirectory().getChildFile ("evil").exists());
     }
+}
+
+// A package with resource forks goes to the system's unpacker; what it wrote
+// is placed once it matches the check's list, with the check's modes.
+TEST (install, aPackageForTheSystemsUnpackerIsPlacedWithSafeModes)
+{
+    SandboxHome sandbox;
+    const auto zip = makeZip (sandbox.home().getChildFile ("MySynth.zip"), with (with (bundles(), resourceFork), {
+        "file", "MySynth.vst3/Contents/MacOS/MySynth", "binary", "mode", "MySynth.vst3/Contents/MacOS/MySynth", "777",
+        "folder", "MySynth.vst3/Contents/Resources/", "", "mode", "MySynth.vst3/Contents/Resources/", "777",
+        "link", "MySynth.vst3/Contents/Current", "MacOS/MySynth" }));
+
+    const auto message = installFrom (zip);
+    EXPECT_TRUE (message.startsWith ("Installed version 1.0.")) << message;
+
+    const auto vst3 = Locations::vst3 (mySynth());
+    EXPECT_EQ (modeOf (vst3.getChildFile ("Contents/MacOS/MySynth")), 0755);
+    EXPECT_EQ (modeOf (vst3.getChildFile ("Contents/Resources")), 0755);
+    EXPECT_EQ (modeOf (vst3.getChildFile ("Contents/Info.plist")), 0644);
+    EXPECT_TRUE (vst3.getChildFile ("Contents/Current").isSymbolicLink());
+    EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
 }
