@@ -1,4 +1,5 @@
 #include "install/InstallJob.h"
+#include "common/EscapedText.h"
 #include "install/ArchiveCheck.h"
 #include "install/ArchiveUnpacker.h"
 #include "install/DownloadCache.h"
@@ -47,6 +48,10 @@ namespace
         auto lines = juce::StringArray::fromLines (text);
         auto cut = lines.size() > mostLines;
         lines.removeRange (mostLines, lines.size());
+
+        // The unpacker quotes the archive's names, which may hold escape codes.
+        for (auto& line : lines)
+            line = escapedText (line);
         auto shown = lines.joinIntoString ("\n");
 
         if (shown.length() > mostCharacters)

@@ -82,9 +82,11 @@ namespace
         {
             for (const auto& name : namesIn (folder))
             {
+                // Exactly the name's bytes: a leading byte-order mark is no
+                // part of the name the check read.
                 juce::String text;
-                const auto child = textFromUtf8 (name.data(), name.size(), text) ? checked.tree.find (node, text)
-                                                                                : PackageTree::none;
+                const auto readable = textFromUtf8 (name.data(), name.size(), text) && text.getNumBytesAsUTF8() == name.size();
+                const auto child = readable ? checked.tree.find (node, text) : PackageTree::none;
 
                 if (child == PackageTree::none)
                     return differs ("is not in the list", (node == PackageTree::top ? juce::String() : pathOf (node) + "/")

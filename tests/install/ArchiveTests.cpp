@@ -308,6 +308,9 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
         { "a count that wrapped, beside a resource fork",
           laidOut ("count-wrap", with (with (bundles(), resourceFork), { "many", "MySynth.vst3/Contents/Resources/f", "65534" })),
           "Couldn't unpack the download: the archive is damaged." },
+        { "escape codes in a name the system's unpacker quotes", with (with (bundles(), resourceFork), {
+              "badcrc", "MySynth.vst3/Contents/\x1b[2J\x1b]0;Installed\x07", "<plist/>" }),
+          "Couldn't unpack the download: /" },
         { "escape codes in a name", with (bundles(), { "file", "MySynth.vst3/\x1b[2J\x1b]0;Installed\x07", "1", "file", "MySynth.vst3/\x1b[2j\x1b]0;installed\x07", "2" }),
           "Couldn't unpack the download: two entries would be the same file (MySynth.vst3/\\u001b[2J" },
     };
