@@ -427,6 +427,9 @@ namespace
 
             for (const auto& entry : entries)
             {
+                if (stopped())
+                    return failWith (stoppedReason);
+
                 const auto dataOffset = dataOffsetOf (in, entry, dataEnd);
 
                 if (dataOffset < 0)
