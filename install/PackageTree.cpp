@@ -17,7 +17,7 @@ int PackageTree::add (int folder, const juce::String& name)
     const auto [position, isNew] = children.emplace (std::make_pair (folder, foldedName (name)), size());
 
     if (isNew)
-        nodes.push_back ({ folder, name, none, (*this)[folder].depth + 1 });
+        nodes.push_back ({ folder, name, none });
 
     return position->second;
 }

@@ -22,7 +22,6 @@ public:
         int parent = none;
         juce::String name;      // as first spelt
         int entry = none;       // the archive entry it stands for; none for a folder only implied by others
-        int depth = 0;
     };
 
     PackageTree();
