@@ -167,12 +167,16 @@ TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
         "mode", "MySynth.vst3/Contents/Info.plist", "600",
     };
 
-    for (const auto& options : { juce::StringArray(), juce::StringArray { "--zip64" } })
+    juce::StringArray zip64Words { "--zip64" };
+    zip64Words.addArray (anyOrder);
+    const std::vector<ZipRecipe> made { { scratch.getChildFile ("python.zip"), anyOrder },
+                                        { scratch.getChildFile ("python-zip64.zip"), zip64Words } };
+    makeZips (made);
+
+    for (const auto& [zip, words] : made)
     {
-        SCOPED_TRACE ("made by Python, in any order " + options.joinIntoString (" "));
-        juce::StringArray words (options);
-        words.addArray (anyOrder);
-        expectUnpacksAsUnzipDoes (makeZip (scratch.getChildFile ("python.zip"), words), scratch);
+        SCOPED_TRACE ("made by Python, in any order: " + zip.getFileName());
+        expectUnpacksAsUnzipDoes (zip, scratch);
     }
 }
 
