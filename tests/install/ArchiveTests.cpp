@@ -356,3 +356,35 @@ TEST (install, aPackageForTheSystemsUnpackerIsPlacedWithSafeModes)
     EXPECT_TRUE (vst3.getChildFile ("Contents/Current").isSymbolicLink());
     EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
 }
+
+// A package of many long names takes a while to check and unpack; a cancel
+// meanwhile ends the install at once, and nothing of it is left.
+TEST (install, aCancelWhileAPackageIsCheckedOrUnpackedLeavesNothing)
+{
+    SandboxHome sandbox;
+    PackageServer server;
+    const auto folder = "MySynth.vst3/Contents/Resources/" + juce::String::repeatedString ("a long folder name/", 35);
+    const auto zip = makeZip (sandbox.home().getChildFile ("MySynth.zip"),
+                              laidOut ("plain", with (bundles(), { "many", folder + "sample ", "20000" })));
+
+    auto product = mySynth();
+    product.downloadUrl = server.serve (zip);
+    juce::ChildProcess sum;
+    sum.start (juce::StringArray { "sha256sum", zip.getFullPathName() });
+    product.sha256 = sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+
+    auto unpacking = std::make_shared<bool> (false);
+    auto message = std::make_shared<juce::String>();
+    {
+        InstallJob job (product, false, [unpacking] (const juce::String& text, double) { *unpacking = *unpacking || text == "Unpacking..."; },
+                        [message] (bool, const juce::String& text) { *message = text; });
+        job.startThread();
+        pumpMessagesUntil ([unpacking] { return *unpacking; });
+    }
+
+    pumpMessagesUntil ([message] { return message->isNotEmpty(); });
+
+    EXPECT_EQ (*message, "Cancelled.");
+    EXPECT_FALSE (Locations::vst3 (product).exists());
+    EXPECT_FALSE (Platform::temporaryFolder().getChildFile ("install-mysynth").exists());
+}
