@@ -12,6 +12,7 @@
 #include "install/UnpackedTreeCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -232,8 +233,14 @@ namespace
             ::_exit (127);
         }
 
+        // The fuzzer's own timer interrupts the wait: an unzip left running
+        // would write into the next input's folder.
         int status = 0;
-        return child > 0 && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+        pid_t waited = -1;
+
+        while (child > 0 && (waited = ::waitpid (child, &status, 0)) < 0 && errno == EINTR) {}
+
+        return child > 0 && waited == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
     }
 }
 
@@ -246,7 +253,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     archive().replaceWithData (data, size);
-    removeTree (beside());
+    // Whatever an unpacker made, deleting it must always work.
+    if (! removeTree (beside()))
+        fail ("couldn't be deleted", beside().getFullPathName().toStdString());
+
     beside().createDirectory();
 
     CheckedArchive checked;
@@ -256,7 +266,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto ours = ArchiveUnpacker (archive(), checked, unpacked()).unpack();
     checkWhatCameOut (checked, ours.wasOk());
-    removeTree (unpacked());
+    if (! removeTree (unpacked()))
+        fail ("couldn't be deleted", unpacked().getFullPathName().toStdString());
 
     // The system's unpacker may read what the check passed differently: an
     // install refuses what the comparison finds, and places nothing else.
