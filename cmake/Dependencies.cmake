@@ -15,10 +15,11 @@ find_package(CURL REQUIRED)
 # The install job inflates packages with zlib itself.
 find_package(ZLIB REQUIRED)
 # File names are compared as the Mac's file systems compare them, which takes
-# Unicode's case folding and decomposition tables: ICU's common library
-# carries both built in, and nothing else of ICU is used. On a Mac, ICU_ROOT
-# names the ICU install to build with.
-find_package(ICU REQUIRED COMPONENTS uc)
+# Unicode's case folding and decomposition tables: on a Mac the system's own
+# (CoreFoundation), elsewhere ICU's common library, which carries both.
+if(NOT APPLE)
+    find_package(ICU REQUIRED COMPONENTS uc)
+endif()
 find_package(Threads REQUIRED)
 
 # Only the tests need GoogleTest; the tools find their own libraries.

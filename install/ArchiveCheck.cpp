@@ -1,6 +1,5 @@
 #include "install/ArchiveCheck.h"
 #include "common/EscapedText.h"
-#include "common/NameFolding.h"
 #include "common/Utf8Text.h"
 
 #include <algorithm>

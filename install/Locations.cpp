@@ -1,5 +1,5 @@
 #include "install/Locations.h"
-#include "common/NameFolding.h"
+#include "platform/NameFolding.h"
 #include "platform/Platform.h"
 
 #include <sys/stat.h>
@@ -27,7 +27,7 @@ namespace
     // as is whatever the disk says is the same file.
     bool samePlace (const juce::File& a, const juce::File& b)
     {
-        return sameFoldedName (a.getFullPathName(), b.getFullPathName()) || sameFileOnDisk (a, b);
+        return Platform::sameFoldedName (a.getFullPathName(), b.getFullPathName()) || sameFileOnDisk (a, b);
     }
 }
 

@@ -1,5 +1,5 @@
 #include "install/PackageTree.h"
-#include "common/NameFolding.h"
+#include "platform/NameFolding.h"
 
 PackageTree::PackageTree()
 {
@@ -8,13 +8,13 @@ PackageTree::PackageTree()
 
 int PackageTree::find (int folder, const juce::String& name) const
 {
-    const auto found = children.find ({ folder, foldedName (name) });
+    const auto found = children.find ({ folder, Platform::foldedName (name) });
     return found == children.end() ? none : found->second;
 }
 
 int PackageTree::add (int folder, const juce::String& name)
 {
-    const auto [position, isNew] = children.emplace (std::make_pair (folder, foldedName (name)), size());
+    const auto [position, isNew] = children.emplace (std::make_pair (folder, Platform::foldedName (name)), size());
 
     if (isNew)
         nodes.push_back ({ folder, name, none });

@@ -9,4 +9,8 @@ namespace Platform::detail
 {
     /** The opener a test has installed in place of the system's, or an empty function. */
     std::function<bool (const juce::String&)>& testOpener();
+
+    /** A name with letters beyond ASCII, folded by the system's own tables
+        (see Platform::foldedName). */
+    juce::String foldedUnicodeName (const juce::String& name);
 }

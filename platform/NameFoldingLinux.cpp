@@ -1,22 +1,14 @@
-#include "common/NameFolding.h"
+#include "platform/PlatformDetail.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
+// Here ICU's tables fold names as the Mac's file systems do.
 namespace
 {
     icu::UnicodeString toIcu (const juce::String& text)
     {
         return icu::UnicodeString::fromUTF8 (icu::StringPiece (text.toRawUTF8(), static_cast<int32_t> (text.getNumBytesAsUTF8())));
-    }
-
-    bool isAscii (const juce::String& text)
-    {
-        for (const auto c : text)
-            if (c >= 0x80)
-                return false;
-
-        return true;
     }
 
     juce::String fromIcu (const icu::UnicodeString& text)
@@ -27,15 +19,13 @@ namespace
     }
 }
 
+namespace Platform::detail
+{
 // Folding can undo a decomposition ("İ" folds to "i" plus a dot above, and
 // some folded forms have a composed canonical equivalent), so the name is
 // decomposed on both sides of it: the canonical caseless match.
-juce::String foldedName (const juce::String& name)
+juce::String foldedUnicodeName (const juce::String& name)
 {
-    // Nearly every name is plain ASCII, where folding is lowering the letters.
-    if (isAscii (name))
-        return name.toLowerCase();
-
     auto status = U_ZERO_ERROR;
     const auto* decomposition = icu::Normalizer2::getNFDInstance (status);
 
@@ -48,8 +38,4 @@ juce::String foldedName (const juce::String& name)
 
     return U_SUCCESS (status) ? fromIcu (text) : name.toLowerCase();
 }
-
-bool sameFoldedName (const juce::String& a, const juce::String& b)
-{
-    return a == b || foldedName (a) == foldedName (b);
 }

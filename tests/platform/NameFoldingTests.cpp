@@ -1,10 +1,10 @@
-#include "common/NameFolding.h"
+#include "platform/NameFolding.h"
 
 #include <gtest/gtest.h>
 
 // Pairs of names that the Mac's file system takes for one file, and pairs it
 // keeps apart.
-TEST (common, namesFoldAsTheMacComparesThem)
+TEST (platform, namesFoldAsTheMacComparesThem)
 {
     const struct { const char* a; const char* b; bool same; } cases[] {
         { "MySynth.vst3", "MYSYNTH.VST3", true },
@@ -26,9 +26,9 @@ TEST (common, namesFoldAsTheMacComparesThem)
     {
         const auto a = juce::String::fromUTF8 (c.a), b = juce::String::fromUTF8 (c.b);
         SCOPED_TRACE (a + " / " + b);
-        EXPECT_EQ (sameFoldedName (a, b), c.same);
-        EXPECT_EQ (foldedName (a) == foldedName (b), c.same);
+        EXPECT_EQ (Platform::sameFoldedName (a, b), c.same);
+        EXPECT_EQ (Platform::foldedName (a) == Platform::foldedName (b), c.same);
     }
 
-    EXPECT_EQ (foldedName ("Plain-Name_1.vst3"), "plain-name_1.vst3");
+    EXPECT_EQ (Platform::foldedName ("Plain-Name_1.vst3"), "plain-name_1.vst3");
 }
