@@ -24,6 +24,13 @@ if(APPLE)
     quenlor_require_system_library(libcurl "${CURL_LIBRARIES}")
     quenlor_require_system_library(zlib "${ZLIB_LIBRARIES}")
 endif()
+
+# File names are compared as the Mac's file systems compare them, which takes
+# Unicode's case folding and decomposition tables: on a Mac the system's own
+# (CoreFoundation), elsewhere ICU's common library, which carries both.
+if(NOT APPLE)
+    find_package(ICU REQUIRED COMPONENTS uc)
+endif()
 find_package(Threads REQUIRED)
 
 # Only the tests need GoogleTest; the tools find their own libraries.

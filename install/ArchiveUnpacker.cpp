@@ -34,7 +34,7 @@ namespace
 
     juce::String couldNotWrite (const CheckedEntry& entry)
     {
-        return "couldn't write " + pathOf (entry) + " (" + juce::String (std::strerror (errno)) + ").";
+        return "couldn't write " + shownName (pathOf (entry)) + " (" + juce::String (std::strerror (errno)) + ").";
     }
 
     /** Runs a pread or pwrite until all `size` bytes have moved: either may
@@ -192,6 +192,9 @@ namespace
 
             for (const auto& entry : entries)
             {
+                if (shouldEnd())
+                    return false;
+
                 const auto depth = entry.kind == CheckedEntry::Kind::folder ? entry.path.size() : entry.path.size() - 1;
 
                 if (depth <= 0 || ! made.insert (entry.path.joinIntoString ("/", 0, depth)).second)
@@ -215,7 +218,7 @@ namespace
                     return fail (damaged);
 
                 if (entry.encrypted || (entry.method != stored && entry.method != deflated))
-                    return fail ("an entry is packed in a way this installer can't read (" + entry.name + ").");
+                    return fail ("an entry is packed in a way this installer can't read (" + shownName (entry.name) + ").");
 
                 if (entry.method == stored && entry.compressedSize != entry.size)
                     return fail (damaged);
@@ -406,8 +409,6 @@ namespace
             return true;
         }
 
-        // Kept open to their owner, whatever the archive says, so that the
-        // bundles can be moved and the work folder deleted.
         bool setFolderModes()
         {
             for (const auto& entry : entries)
@@ -417,7 +418,7 @@ namespace
 
                 const auto folder = openFolder (root, entry.path, entry.path.size());
 
-                if (! folder.isOpen() || ::fchmod (folder.get(), static_cast<mode_t> (entry.mode | 0700)) != 0)
+                if (! folder.isOpen() || ::fchmod (folder.get(), static_cast<mode_t> (entry.mode)) != 0)
                     return fail (couldNotWrite (entry));
             }
 

@@ -1,5 +1,8 @@
 #include "install/Locations.h"
+#include "platform/NameFolding.h"
 #include "platform/Platform.h"
+
+#include <sys/stat.h>
 
 namespace Locations
 {
@@ -12,10 +15,19 @@ namespace
         return Platform::homeFolder().getChildFile (juce::String (folderBelowHome) + "/" + product.bundleName + extension);
     }
 
-    // Bundle paths compare as they do on macOS's file system: ignoring case.
-    bool samePath (const juce::File& a, const juce::File& b)
+    bool sameFileOnDisk (const juce::File& a, const juce::File& b)
     {
-        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
+        struct stat first {}, second {};
+        return ::lstat (a.getFullPathName().toRawUTF8(), &first) == 0 && ::lstat (b.getFullPathName().toRawUTF8(), &second) == 0
+            && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+
+    // An earlier name that the Mac's file system finds as the current one
+    // (another case, or another form of an accent) is the current bundle,
+    // as is whatever the disk says is the same file.
+    bool samePlace (const juce::File& a, const juce::File& b)
+    {
+        return Platform::sameFoldedName (a.getFullPathName(), b.getFullPathName()) || sameFileOnDisk (a, b);
     }
 }
 
@@ -47,7 +59,7 @@ juce::Array<juce::File> former (const Product& product)
         for (const auto& location : { au (earlier), vst3 (earlier), app (earlier) })
         {
             const auto isCurrent = std::any_of (std::begin (current), std::end (current),
-                                                [&] (const juce::File& c) { return samePath (c, location); });
+                                                [&] (const juce::File& c) { return samePlace (c, location); });
 
             if (location.exists() && ! isCurrent)
                 found.add (location);

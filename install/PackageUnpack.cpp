@@ -1,10 +1,13 @@
 #include "install/PackageUnpack.h"
+#include "common/EscapedText.h"
 #include "install/ArchiveCheck.h"
 #include "install/ArchiveUnpacker.h"
 #include "install/InstallOutcome.h"
 #include "install/SizeWatcher.h"
 #include "install/StopWatcher.h"
 #include "install/Subprocess.h"
+#include "install/UnpackedTreeCheck.h"
+#include "install/UnpackRoom.h"
 #include "platform/Platform.h"
 
 namespace
@@ -27,6 +30,10 @@ namespace
         auto lines = juce::StringArray::fromLines (text);
         auto cut = lines.size() > mostLines;
         lines.removeRange (mostLines, lines.size());
+
+        // The unpacker quotes the archive's names, which may hold escape codes.
+        for (auto& line : lines)
+            line = escapedText (line);
         auto shown = lines.joinIntoString ("\n");
 
         if (shown.length() > mostCharacters)
@@ -47,12 +54,27 @@ PackageUnpack::PackageUnpack (juce::File packageFile, juce::File folder, juce::T
 juce::Result PackageUnpack::run()
 {
     CheckedArchive checked;
+    const auto check = checkArchive (package, checked, [this] { return job.threadShouldExit(); });
 
-    if (const auto check = checkArchive (package, checked); check.failed())
+    if (job.threadShouldExit())
+        return fail (InstallOutcome::cancelled);
+
+    if (check.failed())
         return fail ("Couldn't unpack the download: " + check.getErrorMessage());
 
+    if (const auto room = checkRoomToUnpack (checked.declaredTotal, destination.getParentDirectory()); room.failed())
+        return fail ("Couldn't unpack the download: " + room.getErrorMessage());
+
     if (checked.carriesResourceForks())
-        return runSystemUnpacker (checked.declaredTotal + unpackSlackBytes);
+    {
+        if (const auto unpacked = runSystemUnpacker (checked.declaredTotal + unpackSlackBytes); unpacked.failed())
+            return unpacked;
+
+        if (const auto compared = checkUnpackedTree (destination, checked); compared.failed())
+            return fail ("Couldn't unpack the download: " + compared.getErrorMessage());
+
+        return juce::Result::ok();
+    }
 
     ArchiveUnpacker unpacker (package, checked, destination);
 

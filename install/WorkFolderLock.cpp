@@ -1,4 +1,5 @@
 #include "install/WorkFolderLock.h"
+#include "install/TreeRemoval.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -74,11 +75,11 @@ void WorkFolderLock::empty (const juce::File& folder)
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories,
                                                             juce::File::FollowSymlinks::no))
         if (entry.getFile().getFileName() != fileName)
-            entry.getFile().deleteRecursively();
+            removeTree (entry.getFile());
 }
 
 void WorkFolderLock::remove (const juce::File& folder)
 {
     empty (folder);
-    folder.deleteRecursively();
+    removeTree (folder);
 }

@@ -20,4 +20,8 @@ namespace Platform::detail
 
     /** Makes the application the active one, where the system has such a thing. */
     void activateApplication();
+
+    /** A name with letters beyond ASCII, folded by the system's own tables
+        (see Platform::foldedName). */
+    juce::String foldedUnicodeName (const juce::String& name);
 }

@@ -13,10 +13,8 @@ cd "$(dirname "$0")/.."
 
 seconds=${QUENLOR_FUZZ_SECONDS:-}
 build=build/fuzz
-targets=(catalog property_list version)
-declare -A runs=([catalog]=300000 [property_list]=150000 [version]=2000000)
-targets+=(binary_property_list)
-runs[binary_property_list]=500000
+targets=(catalog property_list version archive binary_property_list)
+declare -A runs=([catalog]=300000 [property_list]=150000 [version]=2000000 [archive]=3000 [binary_property_list]=500000)
 
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 mkdir -p "$build"

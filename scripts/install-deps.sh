@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
     build-essential cmake ninja-build ccache pkg-config git
     juce-modules-source libcurl4-openssl-dev libfreetype-dev libfontconfig1-dev
-    libpng-dev libjpeg-dev zlib1g-dev
+    libpng-dev libjpeg-dev zlib1g-dev libicu-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev
     libssl-dev openssl libgtest-dev googletest libcpp-httplib-dev nlohmann-json3-dev libcli11-dev
     zip unzip curl python3 python3-jsonschema xdg-utils

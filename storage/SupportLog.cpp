@@ -1,4 +1,5 @@
 #include "storage/SupportLog.h"
+#include "common/EscapedText.h"
 #include "install/FileHandle.h"
 #include "platform/Platform.h"
 
@@ -13,45 +14,6 @@ namespace
 {
     // A message is cut here, so that one entry can never crowd out the rest.
     constexpr int longestMessage = 2000;
-
-    // Characters that would end a line in some reader, or hide or reorder what follows.
-    bool needsEscape (juce::juce_wchar c)
-    {
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029
-            || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
-    }
-
-    bool isPlain (const juce::String& text)
-    {
-        for (const auto c : text)
-            if (c == '\\' || needsEscape (c))
-                return false;
-
-        return true;
-    }
-
-    juce::String escaped (const juce::String& text)
-    {
-        if (isPlain (text))
-            return text;
-
-        juce::String result;
-        result.preallocateBytes (text.getNumBytesAsUTF8());
-
-        for (const auto c : text)
-        {
-            if (c == '\\')        result << "\\\\";
-            else if (c == '\n')   result << "\\n";
-            else if (c == '\r')   result << "\\r";
-            else if (c == '\t')   result << "\\t";
-            else if (needsEscape (c))
-                result << "\\u" << juce::String::toHexString (static_cast<int> (c)).paddedLeft ('0', 4);
-            else
-                result << juce::String::charToString (c);
-        }
-
-        return result;
-    }
 
     juce::String utcTimestamp (juce::Time when)
     {
@@ -69,7 +31,7 @@ namespace
         if (from.isEmpty() && to.isEmpty())
             return {};
 
-        return escaped (from.isEmpty() ? "none" : from) + " -> " + escaped (to.isEmpty() ? "none" : to);
+        return escapedText (from.isEmpty() ? "none" : from) + " -> " + escapedText (to.isEmpty() ? "none" : to);
     }
 
     juce::String shortened (const juce::String& message)
@@ -166,10 +128,10 @@ void SupportLog::record (const Entry& entry)
 
 juce::String SupportLog::lineFor (const Entry& entry, juce::Time when)
 {
-    juce::StringArray fields { utcTimestamp (when), escaped (entry.action) };
+    juce::StringArray fields { utcTimestamp (when), escapedText (entry.action) };
 
     if (entry.productId.isNotEmpty())
-        fields.add (escaped (entry.productId));
+        fields.add (escapedText (entry.productId));
 
     if (const auto change = versions (entry.fromVersion, entry.toVersion); change.isNotEmpty())
         fields.add (change);
@@ -181,7 +143,7 @@ juce::String SupportLog::lineFor (const Entry& entry, juce::Time when)
         fields.add (juce::String (entry.seconds, 1) + " s");
 
     fields.add (entry.ok ? "ok" : "failed");
-    fields.add (escaped (shortened (entry.message)));
+    fields.add (escapedText (shortened (entry.message)));
     return fields.joinIntoString ("  ");
 }
 

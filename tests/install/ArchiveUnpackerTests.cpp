@@ -1,4 +1,5 @@
 #include "install/ArchiveUnpacker.h"
+#include "install/UnpackedTreeCheck.h"
 #include "install/ZipMaker.h"
 #include "support/RandomBytes.h"
 #include "support/Sandbox.h"
@@ -64,12 +65,31 @@ namespace
         return ArchiveUnpacker (zip, checked, destination).unpack();
     }
 
+    /** What the system's unpacker makes of the archive, once compared
+        with the check's reading and given its modes, as an install does. */
+    juce::Result unzip (const juce::File& zip, const juce::File& destination)
+    {
+        CheckedArchive checked;
+
+        if (const auto check = checkArchive (zip, checked); check.failed())
+            return check;
+
+        if (const auto output = runTool ({ "unzip", "-q", zip.getFullPathName(), "-d", destination.getFullPathName() }); output.isNotEmpty())
+            return juce::Result::fail (output);
+
+        return checkUnpackedTree (destination, checked);
+    }
+
+    // Both ways of unpacking must give the same tree: names, kinds, link
+    // targets, contents and modes.
     void expectUnpacksAsUnzipDoes (const juce::File& zip, const juce::File& scratch)
     {
         const auto ours = scratch.getChildFile ("ours"), unzips = scratch.getChildFile ("unzip");
         ours.deleteRecursively();
         unzips.deleteRecursively();
-        ASSERT_EQ (runTool ({ "unzip", "-q", zip.getFullPathName(), "-d", unzips.getFullPathName() }), "");
+
+        const auto unzipped = unzip (zip, unzips);
+        ASSERT_TRUE (unzipped.wasOk()) << unzipped.getErrorMessage();
 
         const auto result = unpack (zip, ours);
 
@@ -147,12 +167,16 @@ TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
         "mode", "MySynth.vst3/Contents/Info.plist", "600",
     };
 
-    for (const auto& options : { juce::StringArray(), juce::StringArray { "--zip64" } })
+    juce::StringArray zip64Words { "--zip64" };
+    zip64Words.addArray (anyOrder);
+    const std::vector<ZipRecipe> made { { scratch.getChildFile ("python.zip"), anyOrder },
+                                        { scratch.getChildFile ("python-zip64.zip"), zip64Words } };
+    makeZips (made);
+
+    for (const auto& [zip, words] : made)
     {
-        SCOPED_TRACE ("made by Python, in any order " + options.joinIntoString (" "));
-        juce::StringArray words (options);
-        words.addArray (anyOrder);
-        expectUnpacksAsUnzipDoes (makeZip (scratch.getChildFile ("python.zip"), words), scratch);
+        SCOPED_TRACE ("made by Python, in any order: " + zip.getFileName());
+        expectUnpacksAsUnzipDoes (zip, scratch);
     }
 }
 
@@ -160,30 +184,35 @@ TEST (install, anUnpackThatCannotWriteAnEntryAsItIsFails)
 {
     const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
         { "the same file twice", { "file", "MySynth.vst3/a", "1", "file", "MySynth.vst3/a", "2" },
-          "couldn't write MySynth.vst3/a (File exists)." },
+          "two entries would be the same file (MySynth.vst3/a, MySynth.vst3/a)." },
         { "a file and a link of one name", { "file", "MySynth.vst3/a", "1", "link", "MySynth.vst3/a", "b" },
-          "couldn't write MySynth.vst3/a (File exists)." },
+          "two entries would be the same file (MySynth.vst3/a, MySynth.vst3/a)." },
         { "a file where a folder is", { "file", "MySynth.vst3", "1", "file", "MySynth.vst3/a", "1" },
-          "couldn't write MySynth.vst3 (File exists)." },
+          "two entries would be the same file (MySynth.vst3, MySynth.vst3/a)." },
         { "a method it cannot read", { "bzip2", "MySynth.vst3/a", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa" },
           "an entry is packed in a way this installer can't read (MySynth.vst3/a)." },
         { "a bomb", { "bomb", "MySynth.vst3/a", "5000000" }, "it unpacks to more than it says it holds." },
     };
 
     SandboxHome sandbox;
+    std::vector<ZipRecipe> recipes;
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        const auto zip = makeZip (sandbox.home().getChildFile ("refused.zip"), c.entries);
-        const auto destination = sandbox.home().getChildFile ("unpacked");
-        const auto result = unpack (zip, destination);
+        recipes.push_back ({ sandbox.home().getChildFile (juce::String (c.name) + ".zip"), c.entries });
 
-        EXPECT_EQ (result.getErrorMessage(), c.reason);
+    makeZips (recipes);
+
+    for (size_t i = 0; i < recipes.size(); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        const auto destination = sandbox.home().getChildFile ("unpacked");
+        const auto result = unpack (recipes[i].first, destination);
+
+        EXPECT_EQ (result.getErrorMessage(), cases[i].reason);
         destination.deleteRecursively();
     }
 
-    const auto zip = makeZip (sandbox.home().getChildFile ("plain.zip"), { "file", "a", "1" });
+    const auto zip = makeZip (sandbox.home().getChildFile ("plain.zip"), { "file", "a", "1", "file", "b/c/d", "1" });
     EXPECT_TRUE (unpack (zip, sandbox.makeFolder ("there already")).getErrorMessage().startsWith ("couldn't make the folder"));
 
     CheckedArchive checked;
@@ -191,7 +220,7 @@ TEST (install, anUnpackThatCannotWriteAnEntryAsItIsFails)
     ArchiveUnpacker stopped (zip, checked, sandbox.home().getChildFile ("stopped"));
     stopped.stop();
     EXPECT_EQ (stopped.unpack().getErrorMessage(), "it was stopped.");
-    EXPECT_FALSE (sandbox.home().getChildFile ("stopped/a").exists());
+    EXPECT_EQ (sandbox.home().getChildFile ("stopped").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 // The check is what keeps hostile names out; should it ever pass one, the
@@ -217,4 +246,108 @@ TEST (install, theUnpackerNeverWritesThroughALinkEvenOneTheCheckMissed)
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (outside.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_FALSE (sandbox.home().getChildFile ("unpacked/lib").isSymbolicLink());
+}
+
+// Whatever modes the archive gives, nothing placed is writable by anyone but
+// the user, nor set-id; only the execute bit is taken from it.
+TEST (install, bothWaysOfUnpackingGiveSafeModes)
+{
+    SandboxHome sandbox;
+    const auto zip = makeZip (sandbox.home().getChildFile ("modes.zip"), {
+        "folder", "MySynth.vst3/Contents/", "", "mode", "MySynth.vst3/Contents/", "777",
+        "file", "MySynth.vst3/Contents/MacOS/MySynth", "binary", "mode", "MySynth.vst3/Contents/MacOS/MySynth", "777",
+        "file", "MySynth.vst3/Contents/MacOS/helper", "binary", "mode", "MySynth.vst3/Contents/MacOS/helper", "4755",
+        "file", "MySynth.vst3/Contents/Info.plist", "<plist/>", "mode", "MySynth.vst3/Contents/Info.plist", "666",
+        "file", "MySynth.vst3/Contents/Resources/private", "x", "mode", "MySynth.vst3/Contents/Resources/private", "600" });
+
+    const std::map<std::string, std::string> expected {
+        { "MySynth.vst3", "folder 493" }, { "MySynth.vst3/Contents", "folder 493" },
+        { "MySynth.vst3/Contents/MacOS", "folder 493" }, { "MySynth.vst3/Contents/Resources", "folder 493" },
+        { "MySynth.vst3/Contents/MacOS/MySynth", "file 493" }, { "MySynth.vst3/Contents/MacOS/helper", "file 493" },
+        { "MySynth.vst3/Contents/Info.plist", "file 420" }, { "MySynth.vst3/Contents/Resources/private", "file 420" },
+    };
+
+    const auto modesIn = [] (const juce::File& folder)
+    {
+        std::map<std::string, std::string> modes;
+
+        for (const auto& [path, description] : describe (folder))
+        {
+            struct stat info {};
+            ::lstat (folder.getChildFile (path).getFullPathName().toRawUTF8(), &info);
+            modes[path] = description.substr (0, description.find (' ')) + " " + std::to_string (info.st_mode & 07777);
+        }
+
+        return modes;
+    };
+
+    // A folder the user's mask would open to the group is closed again.
+    const auto previousMask = ::umask (0);
+    const auto ours = unpack (zip, sandbox.home().getChildFile ("ours"));
+    const auto theirs = unzip (zip, sandbox.home().getChildFile ("unzip"));
+    ::umask (previousMask);
+
+    ASSERT_TRUE (ours.wasOk()) << ours.getErrorMessage();
+    ASSERT_TRUE (theirs.wasOk()) << theirs.getErrorMessage();
+    EXPECT_EQ (modesIn (sandbox.home().getChildFile ("ours")), expected);
+    EXPECT_EQ (modesIn (sandbox.home().getChildFile ("unzip")), expected);
+}
+
+// The system's unpacker reads the archive for itself: whatever it wrote
+// that the check did not read the same way is refused.
+TEST (install, aTreeThatDiffersFromTheCheckedListIsRefused)
+{
+    const struct { const char* name; std::function<void (const juce::File&)> change; juce::String reason; } cases[] {
+        { "as listed", [] (const juce::File&) {}, {} },
+        { "an extra file", [] (const juce::File& tree) { tree.getChildFile ("MySynth.vst3/Contents/extra").replaceWithText ("x"); },
+          "MySynth.vst3/Contents/extra is not in the list." },
+        { "a missing file", [] (const juce::File& tree) { tree.getChildFile ("MySynth.vst3/Contents/Info.plist").deleteFile(); },
+          "MySynth.vst3/Contents/Info.plist is missing." },
+        { "a file of another size", [] (const juce::File& tree) { tree.getChildFile ("MySynth.vst3/Contents/Info.plist").appendText ("more"); },
+          "MySynth.vst3/Contents/Info.plist is not what the list says." },
+        { "a link elsewhere", [] (const juce::File& tree)
+          {
+              const auto link = tree.getChildFile ("MySynth.vst3/Contents/Current");
+              link.deleteFile();
+              ::symlink ("/", link.getFullPathName().toRawUTF8());
+          },
+          "MySynth.vst3/Contents/Current is not the link it should be." },
+        { "a pipe for a file", [] (const juce::File& tree)
+          {
+              const auto file = tree.getChildFile ("MySynth.vst3/Contents/Info.plist");
+              file.deleteFile();
+              ::mkfifo (file.getFullPathName().toRawUTF8(), 0644);
+          },
+          "MySynth.vst3/Contents/Info.plist is not what the list says." },
+        { "a folder for a file", [] (const juce::File& tree)
+          {
+              const auto file = tree.getChildFile ("MySynth.vst3/Contents/Info.plist");
+              file.deleteFile();
+              file.createDirectory();
+          },
+          "MySynth.vst3/Contents/Info.plist is not what the list says." },
+        { "resource forks folded away", [] (const juce::File& tree) { tree.getChildFile ("__MACOSX").deleteRecursively(); }, {} },
+    };
+
+    SandboxHome sandbox;
+    const auto zip = makeZip (sandbox.home().getChildFile ("tree.zip"), {
+        "file", "MySynth.vst3/Contents/Info.plist", "<plist/>",
+        "link", "MySynth.vst3/Contents/Current", "Info.plist",
+        "file", "__MACOSX/MySynth.vst3/Contents/._Info.plist", "fork" });
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto tree = sandbox.home().getChildFile ("unzipped");
+        tree.deleteRecursively();
+        ASSERT_EQ (runTool ({ "unzip", "-q", zip.getFullPathName(), "-d", tree.getFullPathName() }), "");
+        c.change (tree);
+
+        const auto result = checkUnpackedTree (tree, checked);
+
+        EXPECT_EQ (result.getErrorMessage(), c.reason.isEmpty() ? juce::String() : "the unpacker's files differ from the package's list: " + c.reason);
+    }
 }

@@ -34,3 +34,19 @@ TEST (install, formerListsExistingBundlesUnderEarlierNames)
     };
     EXPECT_EQ (found, expected);
 }
+
+// The Mac finds a bundle under any case and either form of an accented
+// name: an earlier name that is the current one in another form must not
+// send the bundle just installed to the Trash, even where, as here, the
+// disk holds the two apart.
+TEST (install, anEarlierNameThatIsTheCurrentOneInAnotherFormIsNotFormer)
+{
+    SandboxHome sandbox;
+    const auto composed = juce::String::fromUTF8 ("Caf\xc3\xa9"), decomposed = juce::String::fromUTF8 ("CAFE\xcc\x81");
+    const auto product = named (composed, { decomposed, "Older" });
+
+    makeBundle (Locations::vst3 (named (decomposed)), "1.0");
+    makeBundle (Locations::au (named ("Older")), "0.9");
+
+    EXPECT_EQ (Locations::former (product), juce::Array<juce::File> { Locations::au (named ("Older")) });
+}

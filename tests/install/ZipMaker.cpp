@@ -1,18 +1,42 @@
 #include "install/ZipMaker.h"
 
-juce::File makeZip (const juce::File& zip, const juce::StringArray& entries)
+#include <iostream>
+
+void makeZips (const std::vector<ZipRecipe>& recipes)
 {
-    juce::StringArray command { "python3", QUENLOR_ZIP_MAKER };
+    if (recipes.empty())
+        return;
 
-    if (entries[0] == "--zip64")
-        command.add (entries[0]);
+    // One archive a line: its path, then its words, each as the hex of its
+    // UTF-8, which no name or content can upset.
+    juce::StringArray lines;
 
-    command.add (zip.getFullPathName());
-    command.addArray (entries, entries[0] == "--zip64" ? 1 : 0);
+    for (const auto& [zip, words] : recipes)
+    {
+        juce::StringArray fields { zip.getFullPathName() };
+        fields.addArray (words);
+
+        for (auto& field : fields)
+            field = juce::String::toHexString (field.toRawUTF8(), static_cast<int> (field.getNumBytesAsUTF8()), 0);
+
+        lines.add (fields.joinIntoString (" "));
+    }
+
+    const auto listFile = recipes.front().first.getSiblingFile (recipes.front().first.getFileName() + ".list");
+    listFile.replaceWithText (lines.joinIntoString ("\n"));
 
     juce::ChildProcess maker;
-    maker.start (command);
-    maker.readAllProcessOutput();
-    maker.waitForProcessToFinish (30000);
+    maker.start (juce::StringArray { "python3", QUENLOR_ZIP_MAKER, listFile.getFullPathName() });
+    const auto output = maker.readAllProcessOutput();
+    maker.waitForProcessToFinish (120000);
+
+    if (output.isNotEmpty())
+        std::cerr << "make_zip.py: " << output << std::endl;
+    listFile.deleteFile();
+}
+
+juce::File makeZip (const juce::File& zip, const juce::StringArray& words)
+{
+    makeZips ({ { zip, words } });
     return zip;
 }
