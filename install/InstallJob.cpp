@@ -110,9 +110,14 @@ void InstallJob::run()
     const auto result = downloadAndPlace();
 
     if (result.failed())
-        finish (false, result.getErrorMessage());
-    else
-        finish (true, successText());
+    {
+        if (workFolder.isDirectory())
+            DownloadCache().keepAgain (product.sha256, package());
+
+        return finish (false, result.getErrorMessage());
+    }
+
+    finish (true, successText());
 }
 
 juce::Result InstallJob::downloadAndPlace()
@@ -210,7 +215,8 @@ juce::Result InstallJob::clearLeftovers()
 //==============================================================================
 // The package is downloaded into the download cache, where a cancel or a quit
 // leaves it for the next install to go on from. Only once it matches its
-// fingerprint does it move into the work folder, to go with it.
+// fingerprint does it move into the work folder, to go with it; an install
+// that fails after that gives it back.
 juce::Result InstallJob::download()
 {
     report ("Connecting...", -1.0);

@@ -343,6 +343,23 @@ TEST (install, aPackageWithoutEveryBundleAtItsTopInstallsNothing)
     }
 }
 
+TEST (install, aDownloadThatMatchedIsKeptUntilItsInstallSucceeds)
+{
+    Bench setup;
+    setup.offer (setup.makePackage ("1.0", { ".component", ".vst3" }), "1.0");
+    const auto kept = DownloadCache().fileFor (setup.product.sha256);
+
+    EXPECT_FALSE (setup.runJob().ok);
+    EXPECT_EQ (kept.getSize(), setup.product.size);
+
+    const auto requestsBefore = setup.server.requestCount();
+    EXPECT_EQ (setup.runJob().message, "The package is missing MySynth.app. Nothing was installed.");
+    EXPECT_EQ (setup.server.requestCount(), requestsBefore) << "no second download";
+
+    EXPECT_TRUE (setup.runJob (false).ok);
+    EXPECT_FALSE (kept.exists());
+}
+
 TEST (install, aLinkAtThePackagesTopIsNoBundle)
 {
     Bench setup;
