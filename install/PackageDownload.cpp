@@ -371,7 +371,7 @@ private:
             takeTotal (announcedLength);
 
         comparing = ! ended && from > 0;
-        replaceWhenDifferent = announcedLength == download.size;
+        replaceWhenDifferent = download.size > 0 && announcedLength == download.size;
     }
 
     void acceptPart()
@@ -446,11 +446,12 @@ private:
 
         if (sameAsKept (fd, data, same, compared))
         {
-            incoming.add (data, same);
+            incoming->add (data, same);
             compared += static_cast<juce::int64> (same);
             data += same;
             count -= same;
             comparing = compared < state.received;
+            noteCompared();
             return true;
         }
 
@@ -461,12 +462,28 @@ private:
         }
 
         comparing = false;
-        download.keepOnly (fd, compared, std::move (incomingPointer));
+        download.keepOnly (fd, compared, std::move (incoming));
         return true;
+    }
+
+    // Bytes found to be the kept ones are a line that works, though they
+    // bring the file no further.
+    void noteCompared()
+    {
+        state.lastByteMs = now();
+
+        if (compared - comparedMark >= download.retries.progressBytes)
+        {
+            comparedMark = compared;
+            state.lastProgressMs = state.lastByteMs;
+        }
     }
 
     bool write (const char* data, size_t count)
     {
+        if (count == 0)
+            return true;
+
         const auto size = download.size;
         auto taken = count;
 
@@ -503,9 +520,8 @@ private:
 
     // A whole answer over kept bytes: how far it has been found to match them.
     bool comparing = false, replaceWhenDifferent = false;
-    juce::int64 compared = 0;
-    std::unique_ptr<Sha256> incomingPointer = std::make_unique<Sha256>();
-    Sha256& incoming = *incomingPointer;
+    juce::int64 compared = 0, comparedMark = 0;
+    std::unique_ptr<Sha256> incoming = std::make_unique<Sha256>();
 };
 
 //==============================================================================
