@@ -1,6 +1,7 @@
 #include "install/DownloadCache.h"
 #include "platform/Platform.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,12 +10,38 @@
 namespace
 {
     const juce::RelativeTime keptFor = juce::RelativeTime::days (7);
+    const juce::String suffix { ".part" };
 
     // The name is made from the catalog's fingerprint, so it must be nothing
     // else before it becomes part of a path.
     bool isFingerprint (const juce::String& sha256)
     {
         return sha256.length() == 64 && sha256.containsOnly ("0123456789abcdef");
+    }
+
+    // Nothing but the cache's own files is ever removed from the folder,
+    // whatever else someone has put there.
+    bool isCacheFileName (const juce::String& name)
+    {
+        return name.endsWith (suffix) && isFingerprint (name.dropLastCharacters (suffix.length()));
+    }
+
+    FileHandle openAndLock (int directory, const char* name, int extraFlags)
+    {
+        FileHandle file (::openat (directory, name, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | extraFlags, 0600));
+
+        // Held while the handle is open, so that two jobs never write one file.
+        if (! file.isOpen() || ::flock (file.get(), LOCK_EX | LOCK_NB) != 0)
+            return {};
+
+        return file;
+    }
+
+    bool isStale (int directory, const char* name, juce::Time now)
+    {
+        struct stat info {};
+        return ::fstatat (directory, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISDIR (info.st_mode)
+            && juce::Time (static_cast<juce::int64> (info.st_mtime) * 1000) < now - keptFor;
     }
 }
 
@@ -29,15 +56,18 @@ juce::File DownloadCache::defaultFolder()
 
 juce::File DownloadCache::fileFor (const juce::String& sha256) const
 {
-    return folder.getChildFile (sha256 + ".part");
+    return folder.getChildFile (sha256 + suffix);
 }
 
-// The folder is opened first and the file through it, so that nothing can
+// The folder is opened first and the files through it, so that nothing can
 // swap a link in between the checks and the open.
-FileHandle DownloadCache::openFolder() const
+FileHandle DownloadCache::openFolder (bool create) const
 {
-    folder.getParentDirectory().createDirectory();
-    ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+    if (create)
+    {
+        folder.getParentDirectory().createDirectory();
+        ::mkdir (folder.getFullPathName().toRawUTF8(), 0700);
+    }
 
     FileHandle handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
@@ -54,25 +84,48 @@ FileHandle DownloadCache::open (const juce::String& sha256, juce::int64 size) co
     if (! isFingerprint (sha256))
         return {};
 
-    const auto directory = openFolder();
+    const auto directory = openFolder (true);
 
     if (! directory.isOpen())
         return {};
 
-    FileHandle file (::openat (directory.get(), fileFor (sha256).getFileName().toRawUTF8(),
-                               O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600));
+    const auto name = fileFor (sha256).getFileName();
+    auto file = openAndLock (directory.get(), name.toRawUTF8(), 0);
     struct stat info {};
 
-    // Held while the handle is open, so that two jobs never write one file.
-    if (! file.isOpen() || ::flock (file.get(), LOCK_EX | LOCK_NB) != 0
-        || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode)
-        || ::fchmod (file.get(), 0600) != 0)
+    if (! file.isOpen() || ::fstat (file.get(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return {};
+
+    // A second name elsewhere would let the download write into a file of
+    // someone else's: that name is left alone, and this one starts anew.
+    if (info.st_nlink > 1)
+    {
+        if (::unlinkat (directory.get(), name.toRawUTF8(), 0) != 0)
+            return {};
+
+        file = openAndLock (directory.get(), name.toRawUTF8(), O_EXCL);
+
+        if (! file.isOpen() || ::fstat (file.get(), &info) != 0)
+            return {};
+    }
+
+    if (::fchmod (file.get(), 0600) != 0)
         return {};
 
     if (size > 0 && info.st_size > size && ::ftruncate (file.get(), 0) != 0)
         return {};
 
     return file;
+}
+
+void DownloadCache::keepAgain (const juce::String& sha256, const juce::File& package) const
+{
+    if (! isFingerprint (sha256))
+        return;
+
+    if (const auto directory = openFolder (true); directory.isOpen())
+        ::renameat (AT_FDCWD, package.getFullPathName().toRawUTF8(), directory.get(),
+                    fileFor (sha256).getFileName().toRawUTF8());
 }
 
 void DownloadCache::remove (const juce::String& sha256) const
@@ -83,7 +136,19 @@ void DownloadCache::remove (const juce::String& sha256) const
 
 void DownloadCache::removeStale (juce::Time now) const
 {
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFiles))
-        if (entry.getModificationTime() < now - keptFor)
-            entry.getFile().deleteFile();
+    const auto directory = openFolder (false);
+
+    if (! directory.isOpen())
+        return;
+
+    auto* entries = ::fdopendir (::dup (directory.get()));
+
+    if (entries == nullptr)
+        return;
+
+    while (const auto* entry = ::readdir (entries))
+        if (isCacheFileName (entry->d_name) && isStale (directory.get(), entry->d_name, now))
+            ::unlinkat (directory.get(), entry->d_name, 0);
+
+    ::closedir (entries);
 }

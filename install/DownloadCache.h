@@ -21,21 +21,29 @@ public:
     static juce::File defaultFolder();
 
     /** Opens a package's file for reading and writing, creating it (and the
-        folder) when missing. Links are never followed, and a file longer than
-        the package's size is emptied, as its bytes cannot be the package's.
+        folder) when missing. Links are never followed, a file with a second
+        name elsewhere is replaced by a new one, and a file longer than the
+        package's size is emptied, as its bytes cannot be the package's.
         The handle is closed when the file cannot be opened safely, or is
         open elsewhere already. */
     FileHandle open (const juce::String& sha256, juce::int64 size) const;
 
     juce::File fileFor (const juce::String& sha256) const;
 
+    /** Takes back the package of an install that failed after its download,
+        so that a failed unpack or placing never costs a second download.
+        Nothing happens when there is no such file. */
+    void keepAgain (const juce::String& sha256, const juce::File& package) const;
+
     void remove (const juce::String& sha256) const;
 
-    /** Removes the files last written more than a week before now. */
+    /** Removes the cache's files last written more than a week before now;
+        nothing else in the folder, and nothing at all when the folder is a
+        link. Meant for when the program starts. */
     void removeStale (juce::Time now = juce::Time::getCurrentTime()) const;
 
 private:
-    FileHandle openFolder() const;
+    FileHandle openFolder (bool create) const;
 
     const juce::File folder;
 };

@@ -2,20 +2,34 @@
 
 #include <cmath>
 
+namespace
+{
+    juce::String statusText (juce::String text, juce::int64 received, juce::int64 total, std::optional<double> secondsLeft)
+    {
+        if (total <= 0)
+            return text;
+
+        text << ' ' << juce::File::descriptionOfSizeInBytes (juce::jmin (received, total))
+             << " of " << juce::File::descriptionOfSizeInBytes (total);
+
+        if (secondsLeft.has_value())
+            text << ", " << timeLeftText (*secondsLeft);
+
+        return text;
+    }
+}
+
 juce::String downloadStatusText (juce::int64 received, juce::int64 total, std::optional<double> secondsLeft)
 {
-    juce::String text ("Downloading...");
+    return statusText ("Downloading...", received, total, secondsLeft);
+}
 
-    if (total <= 0)
-        return text;
+juce::String downloadStatusText (const TimeLeftEstimate& estimate, juce::int64 received, juce::int64 total)
+{
+    if (estimate.isWaiting())
+        return statusText ("Waiting for the server...", received, total, std::nullopt);
 
-    text << ' ' << juce::File::descriptionOfSizeInBytes (juce::jmin (received, total))
-         << " of " << juce::File::descriptionOfSizeInBytes (total);
-
-    if (secondsLeft.has_value())
-        text << ", " << timeLeftText (*secondsLeft);
-
-    return text;
+    return downloadStatusText (received, total, estimate.secondsLeft (total));
 }
 
 // Rounded coarsely, the figure moves only when the estimate really does.

@@ -1,4 +1,5 @@
 #include "install/InstallJob.h"
+#include "install/DownloadCache.h"
 #include "install/InstallOutcome.h"
 #include "install/Locations.h"
 #include "install/PackageFetch.h"
@@ -74,9 +75,14 @@ void InstallJob::run()
     const auto result = downloadAndPlace();
 
     if (result.failed())
-        finish (false, result.getErrorMessage());
-    else
-        finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
+    {
+        if (workFolder.isTaken())
+            DownloadCache().keepAgain (product.sha256, workFolder.package());
+
+        return finish (false, result.getErrorMessage());
+    }
+
+    finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
 }
 
 juce::Result InstallJob::downloadAndPlace()

@@ -24,6 +24,10 @@ public:
         holds it, or when a previous copy of a bundle could not go back. */
     juce::Result take (const juce::String& productName);
 
+    /** Whether this job holds the folder: until take() succeeds, what is in
+        it belongs to another job or to none. */
+    bool isTaken() const          { return lock != nullptr; }
+
     juce::File folder() const     { return path; }
     juce::File package() const    { return path.getChildFile ("package.zip"); }
     juce::File unpacked() const   { return path.getChildFile ("unpacked"); }

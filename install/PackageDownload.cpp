@@ -1,4 +1,6 @@
 #include "install/PackageDownload.h"
+#include "install/PackageDownloadOptions.h"
+#include "install/PackageDownloadRedirect.h"
 #include "install/Sha256.h"
 #include "platform/Platform.h"
 
@@ -6,7 +8,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <unistd.h>
 
 namespace
@@ -14,25 +15,31 @@ namespace
     constexpr long connectionTimeoutMs = 10000;
     constexpr long pieceBytes = 1 << 20;
     constexpr size_t readBackBytes = 1 << 20;
-    constexpr int pollLimitMs = 1000;
-
-    // A connection that brings nothing for this long counts as dropped.
-    constexpr long stallSeconds = 30;
+    constexpr int pollLimitMs = 250;
+    constexpr juce::uint32 tickMs = 500;
+    constexpr int mostRedirects = 5;
 
     const juce::String cancelled { "Cancelled." };
+    const juce::String interrupted { "The download was interrupted." };
+    const juce::String moreThanThePackage { "The download server sent more than the package holds." };
 
     juce::Result fail (const juce::String& message)
     {
         return juce::Result::fail (message);
     }
 
+    juce::uint32 now()
+    {
+        return juce::Time::getMillisecondCounter();
+    }
+
     // A full disk can also show as a write that writes nothing, without an
     // error, or as a file that may grow no larger.
-    juce::Result savingFailed (bool wroteNothing)
+    juce::String savingFailed (bool wroteNothing)
     {
         const auto full = wroteNothing || errno == ENOSPC || errno == EDQUOT || errno == EFBIG;
-        return fail ("Couldn't save the download: " + (full ? juce::String ("there is no room left on the disk.")
-                                                            : juce::String (std::strerror (errno))));
+        return "Couldn't save the download: " + (full ? juce::String ("there is no room left on the disk.")
+                                                      : juce::String (std::strerror (errno)));
     }
 
     void startCurl()
@@ -41,27 +48,33 @@ namespace
         juce::ignoreUnused (started);
     }
 
-    /** The first byte of a "bytes first-last/total" range, or -1. */
-    juce::int64 rangeStart (const juce::String& contentRange)
+    juce::int64 number (const juce::String& text)
     {
-        const auto range = contentRange.trim();
-
-        if (! range.startsWithIgnoreCase ("bytes ") || ! range.containsChar ('-'))
-            return -1;
-
-        const auto first = range.substring (6).upToFirstOccurrenceOf ("-", false, false).trim();
-        return first.isNotEmpty() && first.containsOnly ("0123456789") ? first.getLargeIntValue() : -1;
+        const auto trimmed = text.trim();
+        return trimmed.isNotEmpty() && trimmed.containsOnly ("0123456789") ? trimmed.getLargeIntValue() : -1;
     }
 
-    /** The total of a "bytes first-last/total" range, or -1 when not given. */
-    juce::int64 rangeTotal (const juce::String& contentRange)
+    /** The first and last byte and the total of "bytes first-last/total"; -1 for what is missing. */
+    struct ContentRange
     {
-        const auto total = contentRange.fromLastOccurrenceOf ("/", false, false).trim();
-        return total.isNotEmpty() && total.containsOnly ("0123456789") ? total.getLargeIntValue() : -1;
-    }
+        explicit ContentRange (const juce::String& header)
+        {
+            const auto range = header.trim();
 
-    /** Writes everything, or returns the failure. */
-    juce::Result writeAll (int fd, const char* data, size_t count, juce::int64 offset)
+            if (! range.startsWithIgnoreCase ("bytes "))
+                return;
+
+            const auto span = range.substring (6).upToFirstOccurrenceOf ("/", false, false);
+            first = number (span.upToFirstOccurrenceOf ("-", false, false));
+            last = span.containsChar ('-') ? number (span.fromFirstOccurrenceOf ("-", false, false)) : -1;
+            total = number (range.fromLastOccurrenceOf ("/", false, false));
+        }
+
+        juce::int64 first = -1, last = -1, total = -1;
+    };
+
+    /** Writes everything, or returns why not. */
+    juce::String writeAll (int fd, const char* data, size_t count, juce::int64 offset)
     {
         while (count > 0)
         {
@@ -78,7 +91,27 @@ namespace
             offset += written;
         }
 
-        return juce::Result::ok();
+        return {};
+    }
+
+    bool sameAsKept (int fd, const char* data, size_t count, juce::int64 offset)
+    {
+        juce::HeapBlock<char> kept (count);
+        return ::pread (fd, kept, count, static_cast<off_t> (offset)) == static_cast<ssize_t> (count)
+            && std::memcmp (kept, data, count) == 0;
+    }
+
+    bool isUnreachable (CURLcode code)
+    {
+        return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT
+            || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION;
+    }
+
+    // Answers that content networks and proxies give for a moment, to be
+    // asked again after a pause.
+    bool isBrief (long status)
+    {
+        return status == 408 || status == 429 || (status >= 500 && status < 600);
     }
 }
 
@@ -89,9 +122,18 @@ struct PackageDownload::State
     ~State() { curl_multi_cleanup (multi); }
 
     CURLM* const multi;
-    std::optional<Sha256> fingerprint { std::in_place };
+    std::unique_ptr<Sha256> fingerprint = std::make_unique<Sha256>();
     juce::int64 received = 0;
     juce::int64 total = -1;
+
+    // Progress is counted in steps of Retries::progressBytes, so that a line
+    // trickling a byte now and then does not look alive.
+    juce::int64 progressMark = 0;
+    int progressSteps = 0;
+    juce::uint32 lastProgressMs = 0, lastByteMs = 0, lastTickMs = 0;
+
+    // The server sent bytes past the package's size.
+    bool overran = false;
 };
 
 //==============================================================================
@@ -100,19 +142,15 @@ struct PackageDownload::State
 class PackageDownload::Transfer final
 {
 public:
-    enum class Ending { complete, dropped, unreachable, keptBytesPastTheEnd, failed, stopped };
+    enum class Ending { complete, dropped, unreachable, redirected, retry, failed, stopped };
 
-    Transfer (PackageDownload& owner, int fileDescriptor)
-        : download (owner), state (*owner.state), fd (fileDescriptor), from (state.received)
+    Transfer (PackageDownload& owner, int fileDescriptor, const juce::String& addressToAsk, bool askForRange)
+        : download (owner), state (*owner.state), fd (fileDescriptor), address (addressToAsk),
+          from (state.received), rangeAsked (askForRange && from > 0),
+          safety (PackageDownloadOptions::makeSafe (easy))
     {
-        curl_easy_setopt (easy, CURLOPT_URL, download.url.toRawUTF8());
-        curl_easy_setopt (easy, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt (easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt (easy, CURLOPT_MAXREDIRS, 5L);
+        curl_easy_setopt (easy, CURLOPT_URL, address.toRawUTF8());
         curl_easy_setopt (easy, CURLOPT_CONNECTTIMEOUT_MS, connectionTimeoutMs);
-        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt (easy, CURLOPT_LOW_SPEED_TIME, stallSeconds);
         curl_easy_setopt (easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt (easy, CURLOPT_BUFFERSIZE, pieceBytes);
         curl_easy_setopt (easy, CURLOPT_HEADERFUNCTION, onHeader);
@@ -124,8 +162,10 @@ public:
         if (download.proxy.isNotEmpty())
             curl_easy_setopt (easy, CURLOPT_PROXY, download.proxy.toRawUTF8());
 
-        if (from > 0)
+        if (rangeAsked)
             curl_easy_setopt (easy, CURLOPT_RANGE, (juce::String (from) + "-").toRawUTF8());
+
+        state.lastByteMs = now();
     }
 
     ~Transfer()
@@ -136,32 +176,53 @@ public:
 
     Ending run()
     {
+        if (safety.failed())
+            return end (Ending::failed, safety.getErrorMessage());
+
         curl_multi_add_handle (state.multi, easy);
         const auto code = perform();
 
         if (download.stopped)
             return Ending::stopped;
 
-        if (failure.isNotEmpty())
-            return Ending::failed;
+        if (! decided && ! ended)
+        {
+            if (status() == 0)
+                return noAnswer (code);
 
-        if (! decided)
             decide();
+        }
 
-        if (! accepted)
+        if (ended)
             return ending;
 
-        if (code != CURLE_OK)
-            return Ending::dropped;
+        // Whatever the server meant to send after that, the package is whole
+        // or the fingerprint will say it isn't.
+        if (download.sizeIsReached())
+            return Ending::complete;
 
-        // The network library holds a server to the length it announced; a
-        // stream without one can only be measured against the catalog's size.
-        const auto shortOfSize = download.size > 0 && state.received < download.size;
-        return announcedLength < 0 && shortOfSize ? Ending::dropped : Ending::complete;
+        // An answer that ends short, by a cut or by its own length, is
+        // dropped and goes on from where it stopped.
+        if (code != CURLE_OK || download.size > 0)
+            return end (Ending::dropped, interrupted);
+
+        return Ending::complete;
     }
 
-    /** Why the transfer failed, for Ending::failed. */
-    juce::String failure;
+    /** Why the try or the download failed. */
+    juce::String message;
+
+    /** Where a redirect leads, for Ending::redirected. */
+    juce::String redirectTo;
+
+    /** The pause that the server asked for before the next try. */
+    int pauseMs = 0;
+
+    /** The answer to the range was not the part asked for: the next try asks for no range. */
+    bool rangeMisanswered = false;
+
+    /** The server holds fewer bytes than were kept: the next try starts from nothing. */
+    bool keptBytesPastTheEnd = false;
 
 private:
     CURLcode perform()
@@ -173,79 +234,188 @@ private:
             if (curl_multi_perform (state.multi, &running) != CURLM_OK)
                 return CURLE_FAILED_INIT;
 
-            if (running == 0 || download.stopped)
+            if (running == 0 || download.stopped || ended || download.sizeIsReached())
                 break;
 
+            if (hasStalled())
+            {
+                end (Ending::dropped, interrupted);
+                break;
+            }
+
             curl_multi_poll (state.multi, nullptr, 0, pollLimitMs, nullptr);
+            download.tick();
         }
 
         int left = 0;
 
-        while (auto* message = curl_multi_info_read (state.multi, &left))
-            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
-                return message->data.result;
+        while (auto* done = curl_multi_info_read (state.multi, &left))
+            if (done->msg == CURLMSG_DONE && done->easy_handle == easy)
+                return done->data.result;
 
         return CURLE_ABORTED_BY_CALLBACK;
     }
 
-    // Takes the answer, or sets the ending and the failure that refuse it.
-    // A server may send the whole package when asked for the rest of it;
-    // it is then read from the start.
+    bool hasStalled() const
+    {
+        const auto time = now();
+        return time - state.lastByteMs > static_cast<juce::uint32> (download.retries.stallMs)
+            || time - state.lastProgressMs > static_cast<juce::uint32> (download.retries.giveUpAfterMs);
+    }
+
+    Ending end (Ending why, const juce::String& text)
+    {
+        ended = true;
+        ending = why;
+        message = text;
+        return ending;
+    }
+
+    long status() const
+    {
+        long code = 0;
+        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+
+    bool proxyAsksForPassword() const
+    {
+        long connectStatus = 0;
+        curl_easy_getinfo (easy, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
+        return status() == 407 || connectStatus == 407;
+    }
+
+    Ending noAnswer (CURLcode code)
+    {
+        if (proxyAsksForPassword())
+            return refuseProxy();
+
+        if (code == CURLE_UNSUPPORTED_PROTOCOL)
+            return end (Ending::failed, "The download failed: an address that isn't http or https.");
+
+        return end (isUnreachable (code) ? Ending::unreachable : Ending::dropped, interrupted);
+    }
+
+    Ending refuseProxy()
+    {
+        return end (Ending::failed, "The network's proxy server asks for a password (error 407), which downloads can't give. "
+                                    "Check the proxy settings, or use a network without that proxy.");
+    }
+
     void decide()
     {
         decided = true;
-        accepted = accept();
+        curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announcedLength);
+        accept (status());
     }
 
-    bool accept()
+    // Takes the answer, or ends the transfer with what refuses it.
+    void accept (long answer)
     {
-        long status = 0;
-        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &status);
+        if (proxyAsksForPassword())
+            refuseProxy();
+        else if (answer >= 300 && answer < 400 && redirectTarget().isNotEmpty())
+            acceptRedirect();
+        else if (isBrief (answer))
+            askAgainLater (answer);
+        else if (contentEncoding.isNotEmpty() && ! contentEncoding.equalsIgnoreCase ("identity"))
+            end (Ending::failed, "The download failed: the server sent the package compressed (" + contentEncoding + "), which wasn't asked for.");
+        else if (answer == 200)
+            acceptWhole();
+        else if (answer == 206)
+            acceptPart();
+        else if (answer == 416 && from > 0)
+            startAgainFromNothing();
+        else
+            end (Ending::failed, "The download server refused (error " + juce::String (answer) + ").");
+    }
 
-        if (status == 0)
+    juce::String redirectTarget() const
+    {
+        char* target = nullptr;
+        curl_easy_getinfo (easy, CURLINFO_REDIRECT_URL, &target);
+        return target != nullptr ? juce::String::fromUTF8 (target) : juce::String();
+    }
+
+    void acceptRedirect()
+    {
+        redirectTo = redirectTarget();
+
+        if (const auto refusal = redirectRefusal (address, redirectTo); refusal.isNotEmpty())
+            end (Ending::failed, "The download failed: " + refusal + ".");
+        else
+            end (Ending::redirected, {});
+    }
+
+    void askAgainLater (long answer)
+    {
+        curl_off_t seconds = 0;
+
+        if (curl_easy_getinfo (easy, CURLINFO_RETRY_AFTER, &seconds) == CURLE_OK && seconds > 0)
+            pauseMs = static_cast<int> (juce::jmin (static_cast<juce::int64> (seconds) * 1000,
+                                                    static_cast<juce::int64> (download.retries.longestPauseMs)));
+
+        end (Ending::retry, "The download server is busy (error " + juce::String (answer) + "). Try again in a while.");
+    }
+
+    // The whole package, asked for or not. Over kept bytes it is believed
+    // only once it is known to be the package: when its bytes up to the kept
+    // length are the kept bytes, or when it announces the package's size and
+    // then differs from them, which shows the kept bytes were not the package.
+    void acceptWhole()
+    {
+        if (contentType.startsWithIgnoreCase ("text/html"))
+            end (Ending::retry, "The download server sent a web page instead of the package. "
+                                "If this network asks you to log in, do that in a web browser first.");
+        else
+            takeTotal (announcedLength);
+
+        comparing = ! ended && from > 0;
+        replaceWhenDifferent = download.size > 0 && announcedLength == download.size;
+    }
+
+    void acceptPart()
+    {
+        const ContentRange range (contentRange);
+        const auto isTheRest = rangeAsked && range.first == from && range.last >= range.first
+                            && (download.size <= 0 || range.last < download.size);
+
+        if (! isTheRest)
         {
-            ending = Ending::unreachable;
-            return false;
+            rangeMisanswered = true;
+            end (Ending::retry, "The download server sent the wrong part of the package.");
+            return;
         }
 
-        curl_easy_getinfo (easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announcedLength);
+        takeTotal (range.total);
+    }
 
-        if (status == 200)
-        {
-            if (from > 0)
-                download.startAgain (fd);
+    void startAgainFromNothing()
+    {
+        keptBytesPastTheEnd = true;
+        end (Ending::retry, interrupted);
+    }
 
-            state.total = download.size > 0 ? download.size : static_cast<juce::int64> (announcedLength);
-            return true;
-        }
-
-        if (status == 206 && from > 0 && rangeStart (contentRange) == from)
-        {
-            state.total = download.size > 0 ? download.size : rangeTotal (contentRange);
-            return true;
-        }
-
-        if (status == 416 && from > 0)
-        {
-            ending = Ending::keptBytesPastTheEnd;
-            return false;
-        }
-
-        failure = "The download server refused (error " + juce::String (status) + ").";
-        ending = Ending::failed;
-        return false;
+    void takeTotal (juce::int64 announced)
+    {
+        state.total = download.size > 0 ? download.size : announced;
     }
 
     static size_t onHeader (char* data, size_t one, size_t count, void* user)
     {
         auto& transfer = *static_cast<Transfer*> (user);
         const auto line = juce::String::fromUTF8 (data, static_cast<int> (one * count));
+        const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
 
-        // Each answer of a redirect brings its own headers.
+        // A proxy's answer to CONNECT and an interim answer come with headers of their own.
         if (line.startsWith ("HTTP/"))
-            transfer.contentRange.clear();
+            transfer.contentRange = transfer.contentEncoding = transfer.contentType = {};
         else if (line.startsWithIgnoreCase ("Content-Range:"))
-            transfer.contentRange = line.fromFirstOccurrenceOf (":", false, false).trim();
+            transfer.contentRange = value;
+        else if (line.startsWithIgnoreCase ("Content-Encoding:"))
+            transfer.contentEncoding = value;
+        else if (line.startsWithIgnoreCase ("Content-Type:"))
+            transfer.contentType = value;
 
         return one * count;
     }
@@ -253,39 +423,105 @@ private:
     static size_t onBody (char* data, size_t one, size_t count, void* user)
     {
         auto& transfer = *static_cast<Transfer*> (user);
-        auto& state = transfer.state;
         const auto bytes = one * count;
 
         if (! transfer.decided)
             transfer.decide();
 
-        if (transfer.download.stopped || ! transfer.accepted)
+        if (transfer.download.stopped || transfer.ended)
             return 0;
 
-        if (const auto written = writeAll (transfer.fd, data, bytes, state.received); written.failed())
-        {
-            transfer.failure = written.getErrorMessage();
+        auto rest = bytes;
+
+        if (transfer.comparing && ! transfer.compareWithKept (data, rest))
             return 0;
+
+        return transfer.write (data, rest) ? bytes : 0;
+    }
+
+    // Moves past the bytes that are the kept ones.
+    bool compareWithKept (char*& data, size_t& count)
+    {
+        const auto same = static_cast<size_t> (juce::jmin (static_cast<juce::int64> (count), state.received - compared));
+
+        if (sameAsKept (fd, data, same, compared))
+        {
+            incoming->add (data, same);
+            compared += static_cast<juce::int64> (same);
+            data += same;
+            count -= same;
+            comparing = compared < state.received;
+            noteCompared();
+            return true;
         }
 
-        state.fingerprint->add (data, bytes);
-        state.received += static_cast<juce::int64> (bytes);
+        if (! replaceWhenDifferent)
+        {
+            end (Ending::retry, "The download server sent something other than the package.");
+            return false;
+        }
 
-        if (transfer.download.onProgress)
-            transfer.download.onProgress (state.received, state.total);
+        comparing = false;
+        download.keepOnly (fd, compared, std::move (incoming));
+        return true;
+    }
 
-        return bytes;
+    // Bytes found to be the kept ones are a line that works, though they
+    // bring the file no further.
+    void noteCompared()
+    {
+        state.lastByteMs = now();
+
+        if (compared - comparedMark >= download.retries.progressBytes)
+        {
+            comparedMark = compared;
+            state.lastProgressMs = state.lastByteMs;
+        }
+    }
+
+    bool write (const char* data, size_t count)
+    {
+        if (count == 0)
+            return true;
+
+        const auto size = download.size;
+        auto taken = count;
+
+        if (size > 0 && state.received + static_cast<juce::int64> (count) > size)
+        {
+            state.overran = true;
+            taken = static_cast<size_t> (size - state.received);
+        }
+
+        if (const auto failure = writeAll (fd, data, taken, state.received); failure.isNotEmpty())
+        {
+            end (Ending::failed, failure);
+            return false;
+        }
+
+        state.fingerprint->add (data, taken);
+        download.noteBytes (static_cast<juce::int64> (taken));
+        return taken == count;
     }
 
     PackageDownload& download;
     State& state;
     const int fd;
+    const juce::String address;
     const juce::int64 from;
+    const bool rangeAsked;
     CURL* const easy = curl_easy_init();
-    juce::String contentRange;
+    const juce::Result safety;
+
+    juce::String contentRange, contentEncoding, contentType;
     curl_off_t announcedLength = -1;
-    bool decided = false, accepted = false;
+    bool decided = false, ended = false;
     Ending ending = Ending::dropped;
+
+    // A whole answer over kept bytes: how far it has been found to match them.
+    bool comparing = false, replaceWhenDifferent = false;
+    juce::int64 compared = 0, comparedMark = 0;
+    std::unique_ptr<Sha256> incoming = std::make_unique<Sha256>();
 };
 
 //==============================================================================
@@ -298,6 +534,7 @@ PackageDownload::PackageDownload (juce::String packageUrl, juce::String packageS
       proxy (Platform::proxyFor (url)),
       state (std::make_unique<State>())
 {
+    state->total = size > 0 ? size : -1;
 }
 
 PackageDownload::PackageDownload (juce::String packageUrl, juce::String packageSha256, juce::int64 packageSize)
@@ -326,8 +563,14 @@ juce::Result PackageDownload::saveTo (int fd)
         if (fromNothing && ! keptBytes)
             break;
 
+        // Starting again from nothing is a try of its own, after a pause.
         if (fromNothing)
+        {
             startAgain (fd);
+
+            if (! pause (retries.firstPauseMs))
+                return fail (cancelled);
+        }
 
         if (const auto downloaded = download (fd); downloaded.failed())
             return downloaded;
@@ -337,8 +580,10 @@ juce::Result PackageDownload::saveTo (int fd)
     }
 
     // Bytes that are not the package's are no use to anyone.
+    const auto overran = state->overran;
     startAgain (fd);
-    return fail ("The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
+    return fail (overran ? moreThanThePackage
+                         : "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
 }
 
 // What an earlier job kept goes into the fingerprint first. A package's
@@ -377,66 +622,135 @@ juce::Result PackageDownload::readBack (int fd)
 
 void PackageDownload::startAgain (int fd)
 {
-    ::ftruncate (fd, 0);
-    state->fingerprint.emplace();
-    state->received = 0;
+    keepOnly (fd, 0, std::make_unique<Sha256>());
+    state->overran = false;
+}
+
+void PackageDownload::keepOnly (int fd, juce::int64 length, std::unique_ptr<Sha256> fingerprintOfThose)
+{
+    ::ftruncate (fd, static_cast<off_t> (length));
+    state->fingerprint = std::move (fingerprintOfThose);
+    state->received = length;
+    state->progressMark = juce::jmin (state->progressMark, length);
+}
+
+bool PackageDownload::sizeIsReached() const
+{
+    return size > 0 && state->received >= size;
+}
+
+void PackageDownload::noteBytes (juce::int64 count)
+{
+    auto& s = *state;
+    s.received += count;
+    s.lastByteMs = s.lastTickMs = now();
+
+    if (s.received - s.progressMark >= retries.progressBytes || sizeIsReached())
+    {
+        s.progressMark = s.received;
+        s.lastProgressMs = s.lastByteMs;
+        ++s.progressSteps;
+    }
+
+    if (onProgress)
+        onProgress (s.received, s.total);
+}
+
+// While nothing arrives, the line is still told, so that it can say so.
+void PackageDownload::tick()
+{
+    if (now() - state->lastTickMs < tickMs)
+        return;
+
+    state->lastTickMs = now();
+
+    if (onProgress)
+        onProgress (state->received, state->total);
 }
 
 juce::Result PackageDownload::download (int fd)
 {
-    if (size > 0 && state->received == size)
-        return juce::Result::ok();
+    auto address = url;
+    auto askForRange = true, answeredBefore = false;
+    auto redirects = 0, tries = 0, triesWithoutProgress = 0;
 
-    auto answeredBefore = false;
-    auto triesWithoutProgress = 0;
-    auto lastProgress = juce::Time::getMillisecondCounter();
+    // Bytes fetched again after a start from nothing are no progress until
+    // they go past the most the file has held.
+    auto most = state->received;
+    state->progressMark = state->received;
+    state->lastProgressMs = now();
 
-    for (;;)
+    while (! sizeIsReached())
     {
-        const auto before = state->received;
-        Transfer transfer (*this, fd);
+        const auto stepsBefore = state->progressSteps;
+        Transfer transfer (*this, fd, address, askForRange);
         const auto ending = transfer.run();
 
         switch (ending)
         {
-            case Transfer::Ending::complete:             return juce::Result::ok();
-            case Transfer::Ending::stopped:              return fail (cancelled);
-            case Transfer::Ending::failed:               return fail (transfer.failure);
-            case Transfer::Ending::keptBytesPastTheEnd:  startAgain (fd); continue;
+            case Transfer::Ending::complete:  return juce::Result::ok();
+            case Transfer::Ending::stopped:   return fail (cancelled);
+            case Transfer::Ending::failed:    return fail (transfer.message);
+            case Transfer::Ending::redirected:
+                if (++redirects > mostRedirects)
+                    return fail ("The download failed: too many redirects.");
+
+                address = transfer.redirectTo;
+                continue;
             case Transfer::Ending::unreachable:
                 if (! answeredBefore)
                     return fail ("Couldn't reach the download server. Check your internet connection.");
                 break;
-            case Transfer::Ending::dropped:              break;
+            case Transfer::Ending::dropped:
+            case Transfer::Ending::retry:
+                answeredBefore = true;
+                break;
         }
 
-        answeredBefore = answeredBefore || ending == Transfer::Ending::dropped;
+        const auto movedOn = state->progressSteps > stepsBefore && state->received > most;
+        most = juce::jmax (most, state->received);
+        ++tries;
+        triesWithoutProgress = movedOn ? 0 : triesWithoutProgress + 1;
 
-        if (state->received > before)
-        {
-            triesWithoutProgress = 0;
-            lastProgress = juce::Time::getMillisecondCounter();
-        }
-        else
-        {
-            ++triesWithoutProgress;
-        }
+        // Every try starts at the package's own address.
+        address = url;
+        redirects = 0;
+        askForRange = ! transfer.rangeMisanswered;
 
-        if (triesWithoutProgress >= retries.attempts
-            || juce::Time::getMillisecondCounter() - lastProgress > static_cast<juce::uint32> (retries.giveUpAfterMs))
-            return fail ("The download was interrupted.");
+        if (transfer.keptBytesPastTheEnd)
+            startAgain (fd);
 
-        if (! pauseBeforeTry (triesWithoutProgress))
+        if (triesWithoutProgress >= retries.attempts || tries >= retries.mostTries
+            || now() - state->lastProgressMs >= static_cast<juce::uint32> (retries.giveUpAfterMs))
+            return fail (transfer.message);
+
+        if (! pause (pauseBefore (triesWithoutProgress, transfer.pauseMs)))
             return fail (cancelled);
     }
+
+    return juce::Result::ok();
 }
 
 // A line that dropped after bringing bytes is asked again at once; one that
-// keeps bringing nothing is given more and more time to recover.
-bool PackageDownload::pauseBeforeTry (int triesWithoutProgress)
+// keeps bringing nothing is given more and more time to recover, and a
+// server that names its own pause gets at least that.
+int PackageDownload::pauseBefore (int triesWithoutProgress, int askedByServerMs) const
 {
-    if (triesWithoutProgress > 0)
-        wakeUp.wait (retries.firstPauseMs << juce::jmin (triesWithoutProgress - 1, 6));
+    if (triesWithoutProgress == 0)
+        return 0;
+
+    return juce::jmax (retries.firstPauseMs << juce::jmin (triesWithoutProgress - 1, 6), askedByServerMs);
+}
+
+bool PackageDownload::pause (int milliseconds)
+{
+    const auto until = now() + static_cast<juce::uint32> (juce::jmax (0, milliseconds));
+
+    while (! stopped && now() < until)
+    {
+        wakeUp.wait (static_cast<int> (juce::jmin (tickMs, until - now())));
+        tick();
+    }
 
     return ! stopped;
 }

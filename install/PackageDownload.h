@@ -6,37 +6,51 @@
 #include <functional>
 #include <memory>
 
+class Sha256;
+
 /** Fetches one package into a file and proves that the file matches the
     package's fingerprint.
 
     The bytes go from the network straight into the file and the fingerprint,
-    in large pieces. When the connection drops or the stream ends short, the
-    download asks for the rest with a range request, a few times with growing
-    pauses, and goes on only from a server that answers with exactly the
-    missing part; a server that sends the whole package again is read from
-    the start. A file that already holds bytes from an earlier job is read
-    back into the fingerprint and continued; if the result does not match,
-    those bytes were not the package's, and it is downloaded once more from
+    in large pieces. The package's size bounds everything: the download ends
+    when the file holds that many bytes, and the fingerprint decides. When the
+    connection drops, the stream ends short or the server is briefly unwell,
+    the download asks for the rest with a range request and goes on only from
+    an answer that starts where the file ends. A server that sends the whole
+    package again is checked against the bytes already kept before they are
+    let go. A file that already holds bytes from an earlier job is read back
+    into the fingerprint and continued; if the result does not match, those
+    bytes were not the package's, and it is downloaded once more from
     nothing. */
 class PackageDownload final
 {
 public:
-    /** How hard a dropped download is tried again. The count, the growing
-        pauses and the time limit apply to tries in a row that bring no new
-        bytes; after a try that brought some, the next follows at once. */
+    /** How hard a download is tried again. Every try counts towards
+        `mostTries`; tries in a row that bring no progress towards `attempts`,
+        with growing pauses between them. A try brings progress when at least
+        `progressBytes` arrive, so a line that trickles counts as stalled;
+        `giveUpAfterMs` without progress ends the download, even in the middle
+        of a try, and `stallMs` without a byte ends a try. A server that asks
+        for a pause before the next try (Retry-After) gets it, up to
+        `longestPauseMs`. */
     struct Retries
     {
         int attempts = 4;
         int firstPauseMs = 500;
         int giveUpAfterMs = 60000;
+        int stallMs = 30000;
+        int longestPauseMs = 30000;
+        int mostTries = 100;
+        juce::int64 progressBytes = 16 * 1024;
     };
 
     PackageDownload (juce::String url, juce::String sha256, juce::int64 size);
     PackageDownload (juce::String url, juce::String sha256, juce::int64 size, Retries retries);
     ~PackageDownload();
 
-    /** Called on the downloading thread whenever bytes have arrived, with the
-        bytes the file holds and the package's size (-1 while unknown). */
+    /** Called on the downloading thread whenever bytes have arrived, and
+        about twice a second while none do, with the bytes the file holds and
+        the package's size (-1 while unknown). */
     std::function<void (juce::int64 received, juce::int64 total)> onProgress;
 
     /** Downloads into an open file, going on from what it holds. On success
@@ -51,18 +65,23 @@ public:
 
 private:
     class Transfer;
+    struct State;
 
     juce::Result download (int fd);
     juce::Result readBack (int fd);
-    bool pauseBeforeTry (int triesWithoutProgress);
+    int pauseBefore (int triesWithoutProgress, int askedByServerMs) const;
+    bool pause (int milliseconds);
     void startAgain (int fd);
+    void keepOnly (int fd, juce::int64 length, std::unique_ptr<Sha256> fingerprintOfThose);
+    bool sizeIsReached() const;
+    void noteBytes (juce::int64 count);
+    void tick();
 
     const juce::String url, sha256;
     const juce::int64 size;
     const Retries retries;
     const juce::String proxy;
 
-    struct State;
     std::unique_ptr<State> state;
     std::atomic<bool> stopped { false };
     juce::WaitableEvent wakeUp { true };

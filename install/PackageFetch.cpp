@@ -55,7 +55,7 @@ juce::Result PackageFetch::run()
 
         lastReport = now;
         estimate.add (now / 1000.0, received);
-        report (downloadStatusText (received, total, estimate.secondsLeft (total)),
+        report (downloadStatusText (estimate, received, total),
                 total > 0 ? static_cast<double> (received) / static_cast<double> (total) : -1.0);
     };
 

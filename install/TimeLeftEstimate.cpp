@@ -9,20 +9,27 @@ namespace
     // How quickly the speed follows a change: after this long, about two
     // thirds of the way.
     constexpr double smoothingSeconds = 4.0;
+
+    // Longer than the pauses of a line that works, shorter than a user's patience.
+    constexpr double gapSeconds = 3.0;
 }
 
 void TimeLeftEstimate::add (double seconds, juce::int64 received)
 {
-    // A download that starts again from nothing starts its estimate again.
-    if (received < lastReceived)
+    // A download that starts again from nothing, or goes on after a gap,
+    // starts its estimate again: the speed before says nothing of the speed now.
+    if (received < lastReceived || (received > lastReceived && isWaiting()))
         *this = {};
 
     if (! firstSeconds.has_value())
     {
-        firstSeconds = lastSeconds = seconds;
+        firstSeconds = lastSeconds = lastGrowthSeconds = seconds;
         firstReceived = lastReceived = received;
         return;
     }
+
+    if (received > lastReceived)
+        lastGrowthSeconds = seconds;
 
     // Bytes that came in the same tick of the clock count in the next step.
     const auto elapsed = seconds - lastSeconds;
@@ -46,9 +53,14 @@ void TimeLeftEstimate::add (double seconds, juce::int64 received)
     lastReceived = received;
 }
 
+bool TimeLeftEstimate::isWaiting() const
+{
+    return firstSeconds.has_value() && lastSeconds - lastGrowthSeconds >= gapSeconds;
+}
+
 std::optional<double> TimeLeftEstimate::bytesPerSecondNow() const
 {
-    if (! bytesPerSecond.has_value() || *bytesPerSecond <= 0.0)
+    if (! bytesPerSecond.has_value() || *bytesPerSecond <= 0.0 || isWaiting())
         return std::nullopt;
 
     return bytesPerSecond;

@@ -21,9 +21,13 @@ public:
     /** The smoothed speed in bytes per second, under the same conditions. */
     std::optional<double> bytesPerSecondNow() const;
 
+    /** True when no bytes have come for a few seconds up to the latest
+        moment noted. The estimate starts again when they come back. */
+    bool isWaiting() const;
+
 private:
     std::optional<double> firstSeconds;
-    double lastSeconds = 0.0;
+    double lastSeconds = 0.0, lastGrowthSeconds = 0.0;
     juce::int64 lastReceived = 0;
     juce::int64 firstReceived = 0;
     std::optional<double> bytesPerSecond;

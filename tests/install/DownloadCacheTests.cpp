@@ -86,19 +86,62 @@ TEST (downloadCache, neverFollowsALinkNorTakesANameThatIsNotAFingerprint)
         EXPECT_FALSE (scratch.cache.open (name, 100).isOpen()) << name;
 }
 
-TEST (downloadCache, filesUnwrittenForAWeekAreRemoved)
+TEST (downloadCache, aFileWithASecondNameElsewhereIsReplacedNotWrittenThrough)
+{
+    Scratch scratch;
+    const auto elsewhere = scratch.root.getChildFile ("song.wav");
+
+    {
+        const auto handle = scratch.cache.open (fingerprint, 100);
+        ASSERT_EQ (::write (handle.get(), "kept part", 9), 9);
+    }
+
+    ASSERT_EQ (::link (scratch.cache.fileFor (fingerprint).getFullPathName().toRawUTF8(), elsewhere.getFullPathName().toRawUTF8()), 0);
+
+    const auto handle = scratch.cache.open (fingerprint, 100);
+    ASSERT_TRUE (handle.isOpen());
+    EXPECT_EQ (contentOf (handle), "");
+    ASSERT_EQ (::write (handle.get(), "package", 7), 7);
+    EXPECT_EQ (elsewhere.loadFileAsString(), "kept part");
+}
+
+TEST (downloadCache, onlyItsOwnFilesUnwrittenForAWeekAreRemovedAndNeverThroughALink)
 {
     Scratch scratch;
     const auto now = juce::Time::getCurrentTime();
+    const auto weekAgo = now - juce::RelativeTime::days (7.1);
     const auto stale = juce::String::repeatedString ("a", 64);
 
     ASSERT_TRUE (scratch.cache.open (stale, 0).isOpen());
     ASSERT_TRUE (scratch.cache.open (fingerprint, 0).isOpen());
-    ASSERT_TRUE (scratch.cache.fileFor (stale).setLastModificationTime (now - juce::RelativeTime::days (7.1)));
+    ASSERT_TRUE (scratch.cache.fileFor (stale).setLastModificationTime (weekAgo));
     ASSERT_TRUE (scratch.cache.fileFor (fingerprint).setLastModificationTime (now - juce::RelativeTime::days (6.9)));
+
+    // What someone else put into the folder is theirs, however old.
+    const juce::StringArray others { "notes.txt", stale.toUpperCase() + ".part", stale + ".part.txt", stale };
+
+    for (const auto& name : others)
+    {
+        ASSERT_TRUE (scratch.folder.getChildFile (name).replaceWithText ("theirs"));
+        ASSERT_TRUE (scratch.folder.getChildFile (name).setLastModificationTime (weekAgo));
+    }
 
     scratch.cache.removeStale (now);
 
     EXPECT_FALSE (scratch.cache.fileFor (stale).exists());
     EXPECT_TRUE (scratch.cache.fileFor (fingerprint).exists());
+
+    for (const auto& name : others)
+        EXPECT_TRUE (scratch.folder.getChildFile (name).exists()) << name;
+
+    // A folder that is a link to another one is not the cache.
+    const auto music = scratch.root.getChildFile ("Music");
+    ASSERT_TRUE (scratch.folder.moveFileTo (music));
+    ASSERT_TRUE (music.createSymbolicLink (scratch.folder, true));
+    ASSERT_TRUE (music.getChildFile (stale + ".part").replaceWithText ("a song"));
+    ASSERT_TRUE (music.getChildFile (stale + ".part").setLastModificationTime (weekAgo));
+
+    scratch.cache.removeStale (now);
+
+    EXPECT_TRUE (music.getChildFile (stale + ".part").exists());
 }

@@ -79,3 +79,36 @@ TEST (downloadStatus, bytesThatComeWithinOneTickOfTheClockAllCount)
     ASSERT_TRUE (estimate.secondsLeft (received + 50'000'000).has_value());
     EXPECT_NEAR (*estimate.secondsLeft (received + 50'000'000), 50.0, 2.5);
 }
+
+TEST (downloadStatus, aStallSaysItIsWaitingAndTheEstimateStartsAgainAfterIt)
+{
+    constexpr juce::int64 mb = 1024 * 1024;
+    constexpr juce::int64 total = 100 * mb;
+    TimeLeftEstimate estimate;
+    juce::int64 received = 0;
+    double seconds = 0.0;
+
+    const auto run = [&] (double forSeconds, juce::int64 bytesPerTick)
+    {
+        for (const auto until = seconds + forSeconds; seconds < until;)
+            estimate.add (seconds += 0.5, received += bytesPerTick);
+    };
+
+    run (10.0, mb / 2);
+    EXPECT_EQ (downloadStatusText (estimate, received, total), "Downloading... 10.0 MB of 100.0 MB, about 2 min left");
+
+    // Nothing for a moment is a line that pauses; for a few seconds, a server that waits.
+    run (2.0, 0);
+    EXPECT_FALSE (estimate.isWaiting());
+    run (1.5, 0);
+    EXPECT_TRUE (estimate.isWaiting());
+    EXPECT_EQ (downloadStatusText (estimate, received, total), "Waiting for the server... 10.0 MB of 100.0 MB");
+    EXPECT_FALSE (estimate.bytesPerSecondNow().has_value());
+
+    // A tenth of the speed after the gap: the old speed is forgotten.
+    run (0.5, mb / 20);
+    EXPECT_FALSE (estimate.secondsLeft (total).has_value());
+    run (2.0, mb / 20);
+    ASSERT_TRUE (estimate.secondsLeft (total).has_value());
+    EXPECT_NEAR (*estimate.secondsLeft (total), static_cast<double> (total - received) / (mb / 10), 1.0);
+}

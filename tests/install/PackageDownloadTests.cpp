@@ -1,4 +1,6 @@
 #include "install/PackageDownload.h"
+#include "install/PackageDownloadOptions.h"
+#include "install/PackageDownloadRedirect.h"
 #include "support/ReferenceServerTest.h"
 
 #include <fcntl.h>
@@ -19,6 +21,9 @@ namespace
 
     // Short pauses, so that the tests of giving up do not wait for a real line.
     constexpr PackageDownload::Retries quickRetries { 3, 20, 5000 };
+
+    // And short limits, for the servers that stall or trickle.
+    constexpr PackageDownload::Retries quickLimits { 3, 20, 2000, 1000, 300, 100, 16 * 1024 };
 
     class packageDownload : public ReferenceServerTest
     {
@@ -41,6 +46,23 @@ namespace
         static bool setFault (const juce::String& name, juce::int64 cutAt = -1, bool once = false)
         {
             return reference->setDownloadFault (name, cutAt, once);
+        }
+
+        static bool setFault (const juce::String& name, juce::int64 bytes, int status, const juce::String& body, bool once)
+        {
+            auto* fault = new juce::DynamicObject();
+            fault->setProperty ("fault", name);
+            fault->setProperty ("bytes", bytes);
+            fault->setProperty ("status", status);
+            fault->setProperty ("body", body);
+            fault->setProperty ("once", once);
+            return static_cast<bool> (reference->post ("/test/fault", juce::var (fault))["ok"]);
+        }
+
+        /** Package requests the server has had since the last call. */
+        static int packageRequests()
+        {
+            return static_cast<int> (reference->get ("/test/package-requests")["count"]);
         }
 
         juce::String url (const juce::String& name = packageName) const
@@ -103,10 +125,12 @@ namespace
 
 TEST_F (packageDownload, aLineThatDropsOnceGoesOnFromWhereItStopped)
 {
-    const struct { const char* name; const char* fault; bool startsAgain; } cases[] {
-        { "a plain download", "", false },
-        { "a cut, then the rest", "cut-download", false },
-        { "a cut, then a server that ignores the range", "ignore-ranges", true },
+    // A server that ignores the range sends what the file holds again; it
+    // is checked against it, not written over it.
+    const struct { const char* name; const char* fault; } cases[] {
+        { "a plain download", "" },
+        { "a cut, then the rest", "cut-download" },
+        { "a cut, then a server that ignores the range", "ignore-ranges" },
     };
 
     for (const auto& c : cases)
@@ -118,7 +142,7 @@ TEST_F (packageDownload, aLineThatDropsOnceGoesOnFromWhereItStopped)
         const auto outcome = run();
 
         expectWholePackage (outcome);
-        EXPECT_EQ (outcome.startedAgain(), c.startsAgain);
+        EXPECT_FALSE (outcome.startedAgain());
         EXPECT_EQ (outcome.received.back(), package.getSize());
     }
 }
@@ -141,7 +165,7 @@ TEST_F (packageDownload, failuresEndWithTheMessageForTheUser)
 {
     const struct { const char* fault; juce::String url; const char* expected; } cases[] {
         { "", url ("NoSuchFile.zip"), "The download server refused (error 404)." },
-        { "html-status", url(), "The download server refused (error 502)." },
+        { "html-status", url(), "The download server is busy (error 502). Try again in a while." },
         { "tampered-download", url(), "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed." },
         { "", "http://127.0.0.1:1/v1/files/x.zip", "Couldn't reach the download server. Check your internet connection." },
     };
@@ -173,7 +197,7 @@ TEST_F (packageDownload, keptBytesAreUsedOnlyWhenTheyCanBeThePackage)
         { "bytes of something else", wrongHalf, "", 0, false },
         { "more than the package's size", tooLong, "", 0, false },
         { "more than the server has, size unknown", tooLong, "", -1, false },
-        { "the first half, from a server that ignores ranges", packageBytes (half), "ignore-ranges", 0, false },
+        { "the first half, from a server that ignores ranges", packageBytes (half), "ignore-ranges", 0, true },
     };
 
     for (const auto& c : cases)
@@ -186,7 +210,7 @@ TEST_F (packageDownload, keptBytesAreUsedOnlyWhenTheyCanBeThePackage)
 
         expectWholePackage (outcome);
 
-        const auto firstAfterKept = outcome.received.empty() || outcome.received.front() > static_cast<juce::int64> (half);
+        const auto firstAfterKept = outcome.received.empty() || outcome.received.front() >= static_cast<juce::int64> (half);
 
         if (c.goesOn)
             EXPECT_TRUE (firstAfterKept && ! outcome.startedAgain());
@@ -234,4 +258,166 @@ TEST_F (packageDownload, aStopEndsTheDownloadAtOnceAndKeepsWhatCame)
         EXPECT_EQ (target.getSize(), received.load());
         EXPECT_LT (received.load(), package.getSize());
     }
+}
+
+TEST_F (packageDownload, faultsOfRealServersEndInAnInstallOrAPlainMessage)
+{
+    const auto size = package.getSize();
+    const auto mib = juce::int64 (1) << 20;
+    const auto half = size / 2;
+    const auto mostOf = size * 9 / 10;
+    const auto ok = "";
+    const auto interruptedText = "The download was interrupted.";
+    const auto whole = -1, unchanged = -2, unchecked = -3;
+
+    const struct
+    {
+        const char* name;
+        const char* fault;
+        juce::int64 bytes;
+        int status;
+        juce::String body;
+        bool once;
+        juce::int64 kept;       // bytes of the package kept before
+        const char* expected;   // the message, or ok
+        int requests;           // package requests made, or unchecked
+        juce::int64 keptAfter;  // bytes left in the file: whole, unchanged or a count
+    } cases[] {
+        { "a length 1,000 bytes too long", "long-length", -1, 200, {}, false, 0, ok, 1, whole },
+        { "a chunked body without its last chunk", "chunked-no-end", -1, 200, {}, false, 0, ok, 1, whole },
+        { "the package followed by endless junk", "package-then-junk", -1, 200, {}, false, 0, ok, 1, whole },
+        { "endless junk", "junk-body", -1, 200, {}, false, 0, "The download server sent more than the package holds.", 1, 0 },
+        { "a 206 that starts early, over half", "early-206", -1, 200, {}, false, half, ok, 2, whole },
+        { "a 206 to a request without a range", "206-without-range", -1, 200, {}, false, 0,
+          "The download server sent the wrong part of the package.", 3, 0 },
+        { "a captive portal's page over most of it", "portal-page", -1, 200, {}, false, mostOf,
+          "The download server sent a web page instead of the package. If this network asks you to log in, do that in a web browser first.",
+          3, unchanged },
+        { "answers of at most 1 MiB", "short-answers", mib, 200, {}, false, 0, ok, static_cast<int> ((size + mib - 1) / mib), whole },
+        { "a 200 announcing half", "short-answers", size - half, 200, {}, false, 0, ok, 2, whole },
+        { "a server with less than was kept", "short-file", half, 200, {}, false, mostOf, interruptedText, 3, 0 },
+        { "a stall after half", "stall", half, 200, {}, false, 0, interruptedText, unchecked, half },
+        { "a trickle after half", "trickle", half, 200, {}, false, 0, interruptedText, unchecked, unchecked },
+        { "one 500", "download-status", -1, 500, {}, true, 0, ok, 2, whole },
+        { "a 503 over kept bytes", "download-status", -1, 503, {}, true, half, ok, 2, whole },
+        { "a 429 asking for a pause", "download-status", -1, 429, "1", true, 0, ok, 2, whole },
+        { "a 503 every time", "download-status", -1, 503, {}, false, half,
+          "The download server is busy (error 503). Try again in a while.", 3, unchanged },
+        { "a proxy that wants a password", "proxy-password", -1, 200, {}, false, 0,
+          "The network's proxy server asks for a password (error 407), which downloads can't give. "
+          "Check the proxy settings, or use a network without that proxy.", 1, 0 },
+        { "a redirect", "redirect-to", -1, 200, url() + "?redirected=1", false, 0, ok, 2, whole },
+        { "a redirect loop", "redirect-loop", -1, 200, {}, false, 0, "The download failed: too many redirects.", 6, 0 },
+        { "a redirect to ftp", "redirect-to", -1, 200, "ftp://127.0.0.1/GlassOrgan.zip", false, 0,
+          "The download failed: a redirect to an address that isn't http or https.", 1, 0 },
+        { "a redirect to a file", "redirect-to", -1, 200, "file:///etc/hostname", false, 0,
+          "The download failed: a redirect to an address that isn't http or https.", 1, 0 },
+        { "a compressed body never asked for", "gzip-body", -1, 200, {}, false, 0,
+          "The download failed: the server sent the package compressed (gzip), which wasn't asked for.", 1, 0 },
+        { "a server that cuts every answer after 4.6 KB", "cut-every-answer", 4600, 200, {}, false, 0,
+          interruptedText, 3, 3 * 4600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        keep (packageBytes (static_cast<size_t> (c.kept)));
+        ASSERT_TRUE (setFault (c.fault, c.bytes, c.status, c.body, c.once));
+        packageRequests();
+
+        PackageDownload download (url(), fingerprint, size, quickLimits);
+        const auto outcome = run (download);
+
+        EXPECT_EQ (outcome.result.getErrorMessage(), c.expected);
+
+        if (c.requests != unchecked)
+        {
+            EXPECT_EQ (packageRequests(), c.requests);
+        }
+
+        if (c.keptAfter == whole)
+            EXPECT_TRUE (target.hasIdenticalContentTo (package));
+        else if (c.keptAfter == unchanged)
+            EXPECT_EQ (target.getSize(), c.kept);
+        else if (c.keptAfter != unchecked)
+            EXPECT_EQ (target.getSize(), c.keptAfter);
+
+        // Kept bytes that are the package's are never fetched again.
+        if (c.kept > 0 && *c.expected == 0)
+            EXPECT_FALSE (outcome.startedAgain() || (! outcome.received.empty() && outcome.received.front() < c.kept));
+    }
+}
+
+TEST_F (packageDownload, aServersPauseIsWaitedForUpToTheLimit)
+{
+    auto retries = quickRetries;
+    retries.longestPauseMs = 400;
+    ASSERT_TRUE (setFault ("download-status", -1, 503, "3600", true));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    PackageDownload download (url(), fingerprint, package.getSize(), retries);
+    const auto outcome = run (download);
+
+    expectWholePackage (outcome);
+    EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u);
+}
+
+TEST_F (packageDownload, whileNothingArrivesTheLineIsStillTold)
+{
+    ASSERT_TRUE (setFault ("stall", 100'000));
+
+    PackageDownload download (url(), fingerprint, package.getSize(), quickLimits);
+    const auto outcome = run (download);
+
+    // About twice a second through a stall of two seconds, at the same count.
+    const auto atTheStall = std::count (outcome.received.begin(), outcome.received.end(), 100'000);
+    EXPECT_GE (atTheStall, 3);
+    EXPECT_EQ (outcome.result.getErrorMessage(), "The download was interrupted.");
+}
+
+TEST_F (packageDownload, aSafetyOptionThatTheNetworkLibraryRefusesStopsTheDownload)
+{
+    const struct { const char* name; std::vector<CURLoption> refused; juce::String url; const char* expected; } cases[] {
+        { "the text form of the protocols, as before 7.85", { CURLOPT_PROTOCOLS_STR }, url(), "" },
+        { "the same, for an address that isn't http", { CURLOPT_PROTOCOLS_STR }, "file:///etc/hostname",
+          "The download failed: an address that isn't http or https." },
+        { "both forms of the protocols", { CURLOPT_PROTOCOLS_STR, CURLOPT_PROTOCOLS }, url(),
+          "Couldn't start the download safely: the system's network library refused to keep it to http and https addresses." },
+        { "certificate checks", { CURLOPT_SSL_VERIFYPEER }, url(),
+          "Couldn't start the download safely: the system's network library refused to check the server's certificate." },
+        { "host name checks", { CURLOPT_SSL_VERIFYHOST }, url(),
+          "Couldn't start the download safely: the system's network library refused to check the server's certificate." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        target.deleteFile();
+        PackageDownloadOptions::refuseForTesting (c.refused);
+
+        PackageDownload download (c.url, fingerprint, package.getSize(), quickRetries);
+        const auto outcome = run (download);
+
+        EXPECT_EQ (outcome.result.getErrorMessage(), c.expected);
+        EXPECT_EQ (target.getSize(), *c.expected == 0 ? package.getSize() : 0);
+    }
+
+    PackageDownloadOptions::refuseForTesting ({});
+}
+
+TEST (packageDownloadRedirect, onlyHttpAndHttpsAreFollowedAndHttpsStaysHttps)
+{
+    const struct { const char* from; const char* to; const char* refusal; } cases[] {
+        { "https://a.test/x.zip", "https://cdn.test/x.zip", "" },
+        { "http://a.test/x.zip", "https://cdn.test/x.zip", "" },
+        { "http://a.test/x.zip", "HTTP://cdn.test/x.zip", "" },
+        { "https://a.test/x.zip", "http://cdn.test/x.zip", "a redirect from https to http" },
+        { "HTTPS://a.test/x.zip", "Http://cdn.test/x.zip", "a redirect from https to http" },
+        { "https://a.test/x.zip", "ftp://cdn.test/x.zip", "a redirect to an address that isn't http or https" },
+        { "http://a.test/x.zip", "file:///etc/passwd", "a redirect to an address that isn't http or https" },
+        { "http://a.test/x.zip", "cdn.test/x.zip", "a redirect to an address that isn't http or https" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (redirectRefusal (c.from, c.to), c.refusal) << c.from << " -> " << c.to;
 }

@@ -100,6 +100,7 @@ TEST (install, everySampleProductInstallsUpdatesAndUninstalls)
     before.version = "2.0.0";
     before.downloadUrl = organ.downloadUrl.replace ("GlassOrgan-2.1.0.zip", "GlassOrgan-2.0.0.zip");
     before.sha256 = sha256Of (shop.server.packageFile ("GlassOrgan-2.0.0.zip"));
+    before.size = shop.server.packageFile ("GlassOrgan-2.0.0.zip").getSize();
     ASSERT_TRUE (install (before).ok);
     expectInstalled (before);
 
@@ -145,6 +146,7 @@ TEST (install, installsUpdatesAndUninstallsAreLoggedAsTheUserSawThem)
     before.version = "2.0.0";
     before.downloadUrl = organ.downloadUrl.replace ("GlassOrgan-2.1.0.zip", "GlassOrgan-2.0.0.zip");
     before.sha256 = sha256Of (shop.server.packageFile ("GlassOrgan-2.0.0.zip"));
+    before.size = shop.server.packageFile ("GlassOrgan-2.0.0.zip").getSize();
     before.size = shop.server.packageFile ("GlassOrgan-2.0.0.zip").getSize();
     ASSERT_TRUE (install (before).ok);
 
@@ -208,7 +210,7 @@ TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)
     ASSERT_TRUE (install (delay).ok);
 
     const struct { const char* fault; juce::String file, expected; } cases[] {
-        { "html-status", {}, "The download server refused (error 502)." },
+        { "html-status", {}, "The download server is busy (error 502). Try again in a while." },
         { "", "NoSuchFile.zip", "The download server refused (error 404)." },
         { "cut-download", {}, "The download was interrupted." },
     };

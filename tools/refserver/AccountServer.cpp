@@ -1,4 +1,5 @@
 #include "AccountServer.h"
+#include "DownloadFaults.h"
 #include "LoginPage.h"
 
 #include <nlohmann/json.hpp>
@@ -269,8 +270,13 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
     const auto size = file ? static_cast<std::int64_t> (std::filesystem::file_size (*file, failure)) : 0;
     auto stream = file ? std::make_shared<std::ifstream> (*file, std::ios::binary) : nullptr;
 
+    ++packageRequests;
+
     if (! file || failure || ! *stream)
         return refuse (response, 404, "No such file");
+
+    if (answerWithDownloadFault (faults, request, response, stream, size))
+        return;
 
     const auto fault = faults.get();
     const auto ignoreRanges = fault.name == "ignore-ranges";
@@ -419,6 +425,11 @@ void AccountServer::addTestControls()
 
         logins.endSession (text (body, "session"));
         send (response, 200, { { "ok", true } });
+    });
+
+    http.Get ("/test/package-requests", [this] (const httplib::Request&, httplib::Response& response)
+    {
+        send (response, 200, { { "ok", true }, { "count", packageRequests.exchange (0) } });
     });
 
     http.Get ("/test/last-catalog-request", [this] (const httplib::Request&, httplib::Response& response)

@@ -10,6 +10,7 @@
 #include <httplib.h>
 #include <nlohmann/json_fwd.hpp>
 
+#include <atomic>
 #include <string>
 
 namespace refserver
@@ -67,6 +68,9 @@ namespace refserver
         httplib::Server http;
         std::string origin;
         const bool asciiOnly;
+
+        // Package requests since the tests last asked how many there were.
+        std::atomic<int> packageRequests { 0 };
 
         std::mutex lastCatalogLock;
         bool lastCatalogHadSession = false;
