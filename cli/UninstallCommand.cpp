@@ -4,8 +4,6 @@
 #include "cli/Interrupt.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
-#include "install/InstallJob.h"
-#include "install/ProductActions.h"
 #include "install/ProductState.h"
 
 #include <string>
@@ -26,28 +24,8 @@ namespace
         return word == "y" || word == "yes";
     }
 
-    // An install of the product, in this program or another, holds its work
-    // folder's lock: while this holds it instead, none can start. A folder
-    // made only for the lock goes with it.
-    Note uninstallUnlessInstalling (const Product& product)
-    {
-        const auto folder = InstallJob::workFolderFor (product.id);
-        const auto made = ! folder.exists();
-        const WorkFolderLock lock (folder, true);
-
-        if (! lock.isHeld())
-            return { false, ProductActions::uninstallWhileBusy };
-
-        const auto note = ProductActions::uninstall (product);
-
-        if (made)
-            WorkFolderLock::remove (folder);
-
-        return note;
-    }
-
     /** One product's turn; false when it failed. */
-    bool uninstall (const Product& product, const Request& request, Console& console)
+    bool uninstall (ManagerController& controller, const Product& product, const Request& request, Console& console)
     {
         if (! isInstalled (product))
         {
@@ -61,7 +39,7 @@ namespace
             return true;
         }
 
-        const auto note = uninstallUnlessInstalling (product);
+        const auto note = controller.uninstall (product);
         (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
         return note.ok;
     }
@@ -93,7 +71,7 @@ int runUninstall (const Request& request, Console& console)
         if (Interrupt::requested())
             return someFailed;
 
-        allSucceeded = uninstall (product, request, console) && allSucceeded;
+        allSucceeded = uninstall (*controller, product, request, console) && allSucceeded;
     }
 
     return allSucceeded ? allDone : someFailed;

@@ -1,5 +1,7 @@
 #include "controller/ManagerController.h"
 #include "catalog/CatalogFetch.h"
+#include "install/ProductActions.h"
+#include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
 #include "storage/DataFolder.h"
 #include "storage/StoredChannel.h"
@@ -11,12 +13,24 @@ const char* const ManagerController::sessionNotStored =
 ManagerController::ManagerController (juce::String sessionToken, juce::String chosenChannel)
     : session (std::move (sessionToken)), channel (std::move (chosenChannel))
 {
+    installs.onChanged = [this] (const juce::String& productId)
+    {
+        if (onInstallChanged)
+            onInstallChanged (productId);
+    };
+
+    installs.onFinished = [this] (const juce::String& productId, const Note& outcome)
+    {
+        noteArrived (productId, outcome);
+    };
 }
 
 ManagerController::~ManagerController()
 {
     if (loginCancel != nullptr)
         loginCancel->store (true);
+
+    installs.cancelAll();
 }
 
 //==============================================================================
@@ -35,15 +49,42 @@ void ManagerController::setAccountStatus (const juce::String& text, Tone tone)
         onStatusChanged();
 }
 
-Note ManagerController::noteFor (const juce::String& productId)
+Note ManagerController::noteFor (const juce::String& productId) const
 {
-    return notes[productId];
+    if (const auto note = notes.find (productId); note != notes.end())
+        return note->second;
+
+    return {};
 }
 
 void ManagerController::noteArrived (const juce::String& productId, const Note& note)
 {
     notes[productId] = note;
-    loadAccount();
+
+    if (onNote)
+        onNote (productId);
+}
+
+//==============================================================================
+void ManagerController::startInstall (const Product& product)
+{
+    installs.start (product, standaloneAppFor (product, appChoice (product.id)));
+}
+
+Note ManagerController::uninstall (const Product& product)
+{
+    // An install started here takes its work folder's lock only once its
+    // thread runs: asking first closes that gap.
+    const auto note = installs.isRunning (product.id) ? Note { false, ProductActions::uninstallWhileBusy }
+                                                      : ProductActions::uninstall (product);
+    noteArrived (product.id, note);
+    return note;
+}
+
+void ManagerController::openApp (const Product& product)
+{
+    if (const auto failure = ProductActions::openApp (product))
+        noteArrived (product.id, *failure);
 }
 
 std::optional<bool> ManagerController::appChoice (const juce::String& productId) const
