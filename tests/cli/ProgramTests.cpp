@@ -1,0 +1,94 @@
+#include "cli/Program.h"
+#include "install/BundleVersion.h"
+#include "install/InstallJob.h"
+#include "install/InterruptedInstalls.h"
+#include "install/Locations.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+// The program does the start-up housekeeping of the window before its
+// command, and leaves alone what a window beside it is doing.
+namespace
+{
+    Product tidalDelay()
+    {
+        Product product;
+        product.id = "tidal-delay";
+        product.bundleName = "Tidal Delay";
+        return product;
+    }
+
+    juce::File workFolder()
+    {
+        return InstallJob::workFolderFor (tidalDelay().id);
+    }
+
+    /** What a kill leaves of an update that had moved the previous VST3
+        aside and placed nothing yet: the product seems to have no VST3.
+        Returns where the VST3 belongs. */
+    juce::File interruptedUpdate()
+    {
+        const auto target = Locations::vst3 (tidalDelay());
+        makeBundle (target, "1.3.0");
+        const auto source = makeBundle (workFolder().getChildFile ("unpacked/Tidal Delay.vst3"), "1.4.2");
+        EXPECT_TRUE (recordPlacing (workFolder(), { { source, target } }));
+        EXPECT_TRUE (target.moveFileTo (backupIn (workFolder(), target)));
+        return target;
+    }
+
+    int runInProcess (Request::Command command)
+    {
+        std::ostringstream out, err;
+        std::istringstream in;
+        Console console { out, err, in };
+        Request request;
+        request.command = command;
+        return runProgram (request, console);
+    }
+
+    /** The program itself, as a second process beside this one. */
+    int runBesideThisProcess (const juce::String& command)
+    {
+        juce::ChildProcess program;
+
+        if (! program.start (juce::StringArray { QUENLOR_PROGRAM_PATH, command }, 0))
+            return -1;
+
+        program.waitForProcessToFinish (30000);
+        return (int) program.getExitCode();
+    }
+}
+
+TEST (cli, theProgramRecoversAnInterruptedInstallBeforeItsCommand)
+{
+    SandboxHome sandbox;
+    const auto vst3 = interruptedUpdate();
+    ASSERT_FALSE (vst3.exists());
+
+    EXPECT_EQ (runInProcess (Request::Command::log), 0);
+    EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
+    EXPECT_FALSE (workFolder().exists());
+}
+
+TEST (cli, theProgramLeavesAloneTheInstallThatAWindowRuns)
+{
+    SandboxHome sandbox;
+    const auto vst3 = interruptedUpdate();
+
+    {
+        // A window's install holds its work folder for as long as it runs.
+        const WorkFolderLock windowsInstall (workFolder(), false);
+        ASSERT_TRUE (windowsInstall.isHeld());
+
+        EXPECT_EQ (runBesideThisProcess ("log"), 0);
+        EXPECT_FALSE (vst3.exists());
+        EXPECT_TRUE (backupIn (workFolder(), vst3).isDirectory()) << "the window's work is not the program's";
+    }
+
+    // Once the window is gone, the next start of the program recovers it.
+    EXPECT_EQ (runBesideThisProcess ("log"), 0);
+    EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
+}
