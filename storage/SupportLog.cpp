@@ -1,5 +1,6 @@
 #include "storage/SupportLog.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
+#include "common/WriteAll.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -97,22 +98,6 @@ namespace
             ::fchmod (handle.get(), 0600);
 
         return handle;
-    }
-
-    bool writeAll (int fd, const char* bytes, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, bytes, size);
-
-            if (written <= 0)
-                return false;
-
-            bytes += written;
-            size -= static_cast<size_t> (written);
-        }
-
-        return true;
     }
 
     // How long a writer waits for the lock before it gives up its entry: an
