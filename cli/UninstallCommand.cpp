@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
+#include "install/InstalledProducts.h"
 #include "install/ProductState.h"
 
 #include <string>
@@ -22,6 +23,17 @@ namespace
 
         const auto word = juce::String (answer).trim().toLowerCase();
         return word == "y" || word == "yes";
+    }
+
+    // A product no longer in the catalog, or any when the catalog can't be
+    // reached, is known from the records of what is installed.
+    juce::Array<Product> withRecorded (juce::Array<Product> products)
+    {
+        for (const auto& recorded : InstalledProducts::recorded())
+            if (std::none_of (products.begin(), products.end(), [&] (const Product& p) { return p.id == recorded.id; }))
+                products.add (recorded);
+
+        return products;
     }
 
     /** One product's turn; false when it failed. */
@@ -56,10 +68,10 @@ int runUninstall (const Request& request, Console& console)
     const auto controller = makeController (request);
     const auto catalog = loadProducts (*controller, console);
 
-    if (! catalog.has_value())
+    if (! catalog.has_value() && controller->isCatalogLoading())
         return catalogFailed;
 
-    const auto products = productsWithIds (*catalog, request.ids, console);
+    const auto products = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
 
     if (! products.has_value())
         return usageError;

@@ -29,6 +29,7 @@ bool Installs::start (const Product& product, InstallJob::StandaloneApp app)
     };
 
     auto& entry = running[id];
+    entry.product = product;
     entry.number = number;
     entry.progress = { "Starting...", -1.0 };
     entry.job = std::make_unique<InstallJob> (product, app, std::move (onProgress), std::move (onFinish));
@@ -84,11 +85,12 @@ void Installs::finished (const juce::String& productId, int number, const Note& 
     if (found == running.end() || found->second.number != number)
         return;
 
+    const auto product = found->second.product;
     running.erase (found);
     changed (productId);
 
     if (onFinished)
-        onFinished (productId, outcome);
+        onFinished (product, outcome);
 }
 
 void Installs::changed (const juce::String& productId)

@@ -29,8 +29,8 @@ public:
     /** An install started, reported progress or ended. */
     std::function<void (const juce::String& productId)> onChanged;
 
-    /** An install ended with this outcome, after its last onChanged. */
-    std::function<void (const juce::String& productId, const Note&)> onFinished;
+    /** An install of the product ended with this outcome, after its last onChanged. */
+    std::function<void (const Product&, const Note&)> onFinished;
 
     /** Starts an install of the product; false, with nothing started, when
         one of it is under way already. */
@@ -54,6 +54,7 @@ private:
 
     struct Running
     {
+        Product product;
         std::unique_ptr<InstallJob> job;
         Progress progress;
         int number = 0;

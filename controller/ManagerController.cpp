@@ -1,5 +1,7 @@
 #include "controller/ManagerController.h"
 #include "catalog/CatalogFetch.h"
+#include "install/InstalledProducts.h"
+#include "install/InstalledState.h"
 #include "install/ProductActions.h"
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
@@ -19,9 +21,12 @@ ManagerController::ManagerController (juce::String sessionToken, juce::String ch
             onInstallChanged (productId);
     };
 
-    installs.onFinished = [this] (const juce::String& productId, const Note& outcome)
+    installs.onFinished = [this] (const Product& product, const Note& outcome)
     {
-        noteArrived (productId, outcome);
+        if (outcome.ok)
+            InstalledProducts::recordInstall (product, channel);
+
+        noteArrived (product.id, outcome);
     };
 }
 
@@ -77,6 +82,10 @@ Note ManagerController::uninstall (const Product& product)
     // thread runs: asking first closes that gap.
     const auto note = installs.isRunning (product.id) ? Note { false, ProductActions::uninstallWhileBusy }
                                                       : ProductActions::uninstall (product);
+
+    if (note.ok)
+        InstalledProducts::recordUninstall (product);
+
     noteArrived (product.id, note);
     return note;
 }
@@ -141,7 +150,23 @@ void ManagerController::catalogArrived (const juce::String& askedChannel, Catalo
 
     catalog = std::move (result);
     catalogLoading = false;
+    rebuildInventory();
     listChanged();
+}
+
+// Whenever the catalog says which products there are, their records follow
+// what is on disk: so a record lost or spoilt is made again.
+void ManagerController::rebuildInventory() const
+{
+    if (catalog.error.isNotEmpty())
+        return;
+
+    auto products = catalog.products;
+
+    for (auto& product : products)
+        detectInstalledCopy (product);
+
+    InstalledProducts::rebuildFrom (products, channel);
 }
 
 //==============================================================================

@@ -139,6 +139,7 @@ private:
     void showLoginCode (const juce::String& address, const juce::String& code);
     void cancelRunningLogin();
     void listChanged();
+    void rebuildInventory() const;
 
     juce::String session;
     juce::String channel;

@@ -1,8 +1,10 @@
 #include "cli/Program.h"
 #include "install/BundleVersion.h"
+#include "install/InstalledProducts.h"
 #include "install/InstallJob.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "storage/Inventory.h"
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +41,23 @@ namespace
         return target;
     }
 
-    int runInProcess (Request::Command command)
+    struct Run
+    {
+        int exitCode = -1;
+        std::string out, err;
+    };
+
+    Run runInProcess (Request::Command command, juce::StringArray ids = {})
     {
         std::ostringstream out, err;
         std::istringstream in;
         Console console { out, err, in };
         Request request;
         request.command = command;
-        return runProgram (request, console);
+        request.ids = std::move (ids);
+        request.yes = true;
+        const auto exitCode = runProgram (request, console);
+        return { exitCode, out.str(), err.str() };
     }
 
     /** The program itself, as a second process beside this one. */
@@ -68,7 +79,7 @@ TEST (cli, theProgramRecoversAnInterruptedInstallBeforeItsCommand)
     const auto vst3 = interruptedUpdate();
     ASSERT_FALSE (vst3.exists());
 
-    EXPECT_EQ (runInProcess (Request::Command::log), 0);
+    EXPECT_EQ (runInProcess (Request::Command::log).exitCode, 0);
     EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
     EXPECT_FALSE (workFolder().exists());
 }
@@ -91,4 +102,29 @@ TEST (cli, theProgramLeavesAloneTheInstallThatAWindowRuns)
     // Once the window is gone, the next start of the program recovers it.
     EXPECT_EQ (runBesideThisProcess ("log"), 0);
     EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
+}
+
+// Nothing listens where the tests point the program: the catalog can't be
+// reached, and the records of what is installed stand in for it.
+TEST (cli, withoutTheCatalogTheRecordsListAndUninstall)
+{
+    SandboxHome sandbox;
+    auto product = tidalDelay();
+    product.name = "Tidal Delay";
+    product.formerBundles = { "TidalDelay" };
+    makeBundle (Locations::vst3 (product), "1.3.0");
+    InstalledProducts::recordInstall (product, "beta");
+
+    const auto listed = runInProcess (Request::Command::list);
+    EXPECT_EQ (listed.exitCode, 4);
+    EXPECT_NE (listed.out.find ("tidal-delay  Tidal Delay  1.3.0    1.3.0 (VST3)  installed"), std::string::npos) << listed.out;
+    EXPECT_NE (listed.err.find ("Couldn't reach the product server."), std::string::npos) << listed.err;
+
+    const auto uninstalled = runInProcess (Request::Command::uninstall, { "tidal-delay" });
+    EXPECT_EQ (uninstalled.exitCode, 0) << uninstalled.err;
+    EXPECT_FALSE (Locations::vst3 (product).exists());
+    ASSERT_TRUE (Inventory::read().has_value());
+    EXPECT_TRUE (Inventory::read()->empty());
+
+    EXPECT_EQ (runInProcess (Request::Command::uninstall, { "tidal-delay" }).exitCode, 2) << "no longer known";
 }

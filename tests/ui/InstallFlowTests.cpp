@@ -1,4 +1,5 @@
 #include "install/InstallJob.h"
+#include "install/InstalledProducts.h"
 #include "install/Locations.h"
 #include "install/WorkFolderLock.h"
 #include "support/MessagePump.h"
@@ -71,6 +72,12 @@ TEST_F (installFlow, aClickOnInstallEndsInTheNoteOfTheRebuiltRow)
     EXPECT_FALSE (ProductRowProbe::mainButton (*row).isVisible()) << "up to date now";
     EXPECT_TRUE (Locations::vst3 (glassOrgan (*window)).isDirectory());
     EXPECT_TRUE (MainComponentProbe::refreshButton (*window).isEnabled());
+
+    // Recorded, so that it can be listed and uninstalled without the catalog.
+    const auto recorded = InstalledProducts::recorded();
+    ASSERT_EQ (recorded.size(), 1);
+    EXPECT_EQ (recorded[0].id, "glass-organ");
+    EXPECT_EQ (recorded[0].version, "2.1.0");
 }
 
 TEST_F (installFlow, closingTheWindowMidInstallStopsAndWaitsForIt)
