@@ -26,8 +26,8 @@ void PluginManagerApp::initialise (const juce::String&)
 
 void PluginManagerApp::shutdown()
 {
-    // Going, the window stops a running login and waits a few seconds at
-    // most for its background work: a logout under way is finished if it can be.
+    // Going, the window stops a running login and the installs, and waits
+    // for its background work: a logout under way is finished if it can be.
     mainWindow = nullptr;
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }

@@ -36,7 +36,8 @@ public:
 
     ManagerController (juce::String session, juce::String channel);
 
-    /** Stops a running login, then waits (within a bound) for the workers. */
+    /** Stops a running login and the installs, then waits for them and for
+        the other work. */
     ~ManagerController();
 
     /** The account status, the account or the login changed. */

@@ -80,6 +80,38 @@ TEST (workers, areWaitedForWithinABound)
     EXPECT_EQ (ended->load(), 3);
 }
 
+TEST (workers, everyTaskIsJoinedWhenTheOwnerGoes)
+{
+    auto ended = std::make_shared<std::atomic<int>> (0);
+
+    {
+        Workers workers;
+
+        for (int i = 0; i < 3; ++i)
+            workers.run ([ended] { juce::Thread::sleep (100); ended->fetch_add (1); });
+    }
+
+    EXPECT_EQ (ended->load(), 3);
+}
+
+// A login waits between its polls; a controller that goes cancels it and
+// waits for it, which must not mean waiting out the pause.
+TEST (controller, goingEndsALoginThatWaitsBetweenPolls)
+{
+    SandboxHome sandbox;
+    auto& server = ReferenceServer::shared();
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+
+    auto controller = std::make_unique<ManagerController> (juce::String(), "public");
+    controller->setLoginPollInterval (std::chrono::hours (1));
+    controller->startLogin();
+    pumpMessagesUntil ([&] { return controller->getLoginCode().isNotEmpty() || ! controller->isLoginRunning(); });
+    ASSERT_TRUE (controller->getLoginCode().isNotEmpty()) << controller->getAccountStatus();
+
+    controller.reset();
+}
+
 TEST (controller, theRecordsOfWhatIsInstalledAreRebuiltFromDiskWithEachCatalog)
 {
     SandboxHome sandbox;
