@@ -6,6 +6,8 @@
     version that the catalog's version gate compares. */
 namespace ApplicationInfo
 {
-    inline const juce::String name { "Quenlor Plugins" };
-    inline const juce::String version { "0.4.2" };
+    extern const juce::String name;
+
+    /** The project's version, as the build declares it. */
+    extern const juce::String version;
 }
