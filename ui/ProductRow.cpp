@@ -171,14 +171,14 @@ void ProductRow::installChanged()
 
 juce::String ProductRow::busyText() const
 {
-    const auto progress = controller.installProgress (product.id);
-    return progress.has_value() ? progress->text : juce::String();
+    const auto reported = controller.installProgress (product.id);
+    return reported.has_value() ? reported->text : juce::String();
 }
 
 double ProductRow::progress() const
 {
-    const auto progress = controller.installProgress (product.id);
-    return progress.has_value() ? progress->fraction : -1.0;
+    const auto reported = controller.installProgress (product.id);
+    return reported.has_value() ? reported->fraction : -1.0;
 }
 
 void ProductRow::showMoreMenu()
