@@ -1,8 +1,6 @@
 #include "app/PluginManagerApp.h"
 #include "common/ApplicationInfo.h"
-#include "install/DownloadCache.h"
-#include "install/InterruptedInstalls.h"
-#include "storage/TidyUp.h"
+#include "controller/StartUp.h"
 
 PluginManagerApp::~PluginManagerApp() = default;
 
@@ -20,23 +18,16 @@ void PluginManagerApp::initialise (const juce::String&)
 {
     juce::Desktop::getInstance().setDefaultLookAndFeel (&look);
 
-    // Before the window exists, so that a session moved in now is the one the
-    // main component reads.
-    LicenceClient::tidyUpAfterRename();
-
-    // Before any list is built, so that the rows show what is really installed.
-    recoverInterruptedInstalls();
-
-    // Downloads kept after a cancel or a quit wait a week for their install.
-    DownloadCache().removeStale();
+    // Before the window exists: it reads the stored files and builds the list.
+    runStartUpWork();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
 }
 
 void PluginManagerApp::shutdown()
 {
-    // Going, the window stops a running login and waits a few seconds at
-    // most for its background work: a logout under way is finished if it can be.
+    // Going, the window stops a running login and the installs, and waits
+    // for its background work: a logout under way is finished if it can be.
     mainWindow = nullptr;
     juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr);
 }

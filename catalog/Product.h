@@ -18,6 +18,7 @@ struct Product
     juce::int64 size = 0;
     juce::String installedVersion;
     juce::StringArray installedFormats;
+    bool installedUnderEarlierName = false;   // found only under one of formerBundles
 };
 
 /** Reads one element of the catalog's "products". No key is mandatory and no

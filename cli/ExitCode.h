@@ -6,5 +6,6 @@ enum ExitCode
     allDone = 0,
     someFailed = 1,
     usageError = 2,
-    catalogFailed = 3
+    catalogFailed = 3,
+    listedWithoutCatalog = 4
 };

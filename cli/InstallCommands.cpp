@@ -2,19 +2,16 @@
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
-#include "cli/JobRun.h"
+#include "cli/InstallRun.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
 #include "install/ProductState.h"
-#include "install/StandaloneAppChoice.h"
 
 namespace
 {
-    // Under an earlier name, an install puts the product under its current
-    // one, whatever the versions say.
     bool needsWork (const Product& product)
     {
-        return ! isInstalled (product) || hasUpdate (product) || isUnderEarlierName (product);
+        return offeredAction (product) != ProductAction::none;
     }
 
     juce::Array<Product> updatable (const juce::Array<Product>& catalog)
@@ -29,7 +26,7 @@ namespace
     }
 
     /** One product's turn; false when it failed. */
-    bool installOrUpdate (const Product& product, const Request& request, Console& console)
+    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Console& console)
     {
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
@@ -45,8 +42,10 @@ namespace
             return true;
         }
 
-        const auto app = standaloneAppFor (product, request.noApp ? std::optional<bool> (false) : std::nullopt);
-        return runInstallJob (product, app, console);
+        if (request.noApp)
+            controller.setAppChoice (product.id, false);
+
+        return runInstall (controller, product, console);
     }
 }
 
@@ -83,7 +82,7 @@ int runInstallOrUpdate (const Request& request, Console& console)
         if (Interrupt::requested())
             return someFailed;
 
-        allSucceeded = installOrUpdate (product, request, console) && allSucceeded;
+        allSucceeded = installOrUpdate (*controller, product, request, console) && allSucceeded;
     }
 
     return allSucceeded ? allDone : someFailed;

@@ -3,20 +3,36 @@
 #include "cli/ExitCode.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
+#include "install/InstalledProducts.h"
+
+namespace
+{
+    void show (const Request& request, const juce::String& channel, const juce::Array<Product>& products,
+               ListedFrom from, Console& console)
+    {
+        if (request.json)
+            console.out << productListJson (channel, products, from);
+        else
+            console.out << productTable (products, from);
+
+        console.out.flush();
+    }
+}
 
 int runList (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
-    const auto products = loadProducts (*controller, console);
 
-    if (! products.has_value())
+    if (const auto products = loadProducts (*controller, console))
+    {
+        show (request, controller->getChannel(), *products, ListedFrom::catalog, console);
+        return allDone;
+    }
+
+    if (controller->isCatalogLoading())
         return catalogFailed;
 
-    if (request.json)
-        console.out << productListJson (controller->getChannel(), *products);
-    else
-        console.out << productTable (*products);
-
-    console.out.flush();
-    return allDone;
+    // Without the catalog, what is installed is still known from the records.
+    show (request, controller->getChannel(), InstalledProducts::recorded(), ListedFrom::records, console);
+    return listedWithoutCatalog;
 }

@@ -14,7 +14,7 @@ namespace
         return "[" + quoted.joinIntoString (", ") + "]";
     }
 
-    juce::String productJson (const Product& product)
+    juce::String productJson (const Product& product, ListedFrom from)
     {
         const auto installed = isInstalled (product) ? jsonQuoted (product.installedVersion) : juce::String ("null");
 
@@ -24,17 +24,17 @@ namespace
              + "      \"version\": " + jsonQuoted (product.version) + ",\n"
              + "      \"installedVersion\": " + installed + ",\n"
              + "      \"formats\": " + formatsJson (product.installedFormats) + ",\n"
-             + "      \"state\": " + jsonQuoted (stateWords (stateOf (product))) + "\n"
+             + "      \"state\": " + jsonQuoted (stateWords (product, from)) + "\n"
              + "    }";
     }
 }
 
-juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products)
+juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products, ListedFrom from)
 {
     juce::StringArray entries;
 
     for (const auto& product : products)
-        entries.add (productJson (product));
+        entries.add (productJson (product, from));
 
     const auto list = entries.isEmpty() ? juce::String ("[]")
                                         : "[\n" + entries.joinIntoString (",\n") + "\n  ]";

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "catalog/Product.h"
+#include "cli/StateWords.h"
 
 /** The document that `list --json` prints: the channel, and for every product
     of the catalog, in its order, its id, name, catalog version, installed
-    version (null when not installed), installed formats and state. */
-juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products);
+    version (null when not installed), installed formats and state. From
+    the records, the installed products with the version installed last. */
+juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products,
+                              ListedFrom from = ListedFrom::catalog);

@@ -11,9 +11,9 @@ namespace
         return product.installedVersion + " (" + product.installedFormats.joinIntoString (", ") + ")";
     }
 
-    juce::StringArray cellsOf (const Product& product)
+    juce::StringArray cellsOf (const Product& product, ListedFrom from)
     {
-        return { product.id, product.name, product.version, installedText (product), stateWords (stateOf (product)) };
+        return { product.id, product.name, product.version, installedText (product), stateWords (product, from) };
     }
 
     // Padded by characters, not bytes, so that names beyond ASCII line up.
@@ -23,12 +23,12 @@ namespace
     }
 }
 
-juce::String productTable (const juce::Array<Product>& products)
+juce::String productTable (const juce::Array<Product>& products, ListedFrom from)
 {
     std::vector<juce::StringArray> lines { { "ID", "NAME", "VERSION", "INSTALLED", "STATE" } };
 
     for (const auto& product : products)
-        lines.push_back (cellsOf (product));
+        lines.push_back (cellsOf (product, from));
 
     std::vector<int> widths (5, 0);
 

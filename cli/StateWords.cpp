@@ -1,8 +1,11 @@
 #include "cli/StateWords.h"
 
-juce::String stateWords (ProductState state)
+juce::String stateWords (const Product& product, ListedFrom from)
 {
-    switch (state)
+    if (from == ListedFrom::records)
+        return "installed";
+
+    switch (stateOf (product))
     {
         case ProductState::notInstalled:     return "not installed";
         case ProductState::upToDate:         return "up to date";

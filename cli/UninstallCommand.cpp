@@ -4,8 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
-#include "install/InstallJob.h"
-#include "install/ProductActions.h"
+#include "install/InstalledProducts.h"
 #include "install/ProductState.h"
 
 #include <string>
@@ -26,28 +25,19 @@ namespace
         return word == "y" || word == "yes";
     }
 
-    // An install of the product, in this program or another, holds its work
-    // folder's lock: while this holds it instead, none can start. A folder
-    // made only for the lock goes with it.
-    Note uninstallUnlessInstalling (const Product& product)
+    // A product no longer in the catalog, or any when the catalog can't be
+    // reached, is known from the records of what is installed.
+    juce::Array<Product> withRecorded (juce::Array<Product> products)
     {
-        const auto folder = InstallJob::workFolderFor (product.id);
-        const auto made = ! folder.exists();
-        const WorkFolderLock lock (folder, true);
+        for (const auto& recorded : InstalledProducts::recorded())
+            if (std::none_of (products.begin(), products.end(), [&] (const Product& p) { return p.id == recorded.id; }))
+                products.add (recorded);
 
-        if (! lock.isHeld())
-            return { false, ProductActions::uninstallWhileBusy };
-
-        const auto note = ProductActions::uninstall (product);
-
-        if (made)
-            WorkFolderLock::remove (folder);
-
-        return note;
+        return products;
     }
 
     /** One product's turn; false when it failed. */
-    bool uninstall (const Product& product, const Request& request, Console& console)
+    bool uninstall (ManagerController& controller, const Product& product, const Request& request, Console& console)
     {
         if (! isInstalled (product))
         {
@@ -61,7 +51,7 @@ namespace
             return true;
         }
 
-        const auto note = uninstallUnlessInstalling (product);
+        const auto note = controller.uninstall (product);
         (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
         return note.ok;
     }
@@ -78,10 +68,10 @@ int runUninstall (const Request& request, Console& console)
     const auto controller = makeController (request);
     const auto catalog = loadProducts (*controller, console);
 
-    if (! catalog.has_value())
+    if (! catalog.has_value() && controller->isCatalogLoading())
         return catalogFailed;
 
-    const auto products = productsWithIds (*catalog, request.ids, console);
+    const auto products = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
 
     if (! products.has_value())
         return usageError;
@@ -93,7 +83,7 @@ int runUninstall (const Request& request, Console& console)
         if (Interrupt::requested())
             return someFailed;
 
-        allSucceeded = uninstall (product, request, console) && allSucceeded;
+        allSucceeded = uninstall (*controller, product, request, console) && allSucceeded;
     }
 
     return allSucceeded ? allDone : someFailed;

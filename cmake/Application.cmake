@@ -25,10 +25,6 @@ juce_add_gui_app(QuenlorPluginsApp
 target_sources(QuenlorPluginsApp PRIVATE app/Main.cpp)
 target_link_libraries(QuenlorPluginsApp PRIVATE quenlor_gui)
 
-# The version the application reports to the catalog's version gate is the
-# same one.
-target_compile_definitions(quenlor_core PUBLIC QUENLOR_VERSION="${PROJECT_VERSION}")
-
 if(APPLE)
     # The application icon, rendered from the brand's drawing at every size
     # macOS asks for.

@@ -71,10 +71,14 @@ target_compile_definitions(quenlor_juce_core INTERFACE
 target_link_libraries(quenlor_juce_core PUBLIC Threads::Threads)
 
 # The GUI modules take only their own sources: linking their JUCE targets
-# would compile the modules below them a second time.
+# would compile the modules below them a second time. The sources are read
+# with get_target_property, which gives a module's own; the generator
+# expression $<TARGET_PROPERTY:...,INTERFACE_SOURCES> would follow the
+# module's links and bring in the core modules' sources too.
 add_library(quenlor_juce STATIC)
 foreach(module juce_graphics juce_gui_basics)
-    target_sources(quenlor_juce PRIVATE $<TARGET_PROPERTY:juce::${module},INTERFACE_SOURCES>)
+    get_target_property(module_sources juce::${module} INTERFACE_SOURCES)
+    target_sources(quenlor_juce PRIVATE ${module_sources})
     target_compile_definitions(quenlor_juce PUBLIC JUCE_MODULE_AVAILABLE_${module}=1)
     get_target_property(module_libraries juce::${module} INTERFACE_LINK_LIBRARIES)
     list(FILTER module_libraries EXCLUDE REGEX "^(juce::)?juce_[a-z_]+$")

@@ -7,6 +7,8 @@
     which the build passes in). */
 namespace ApplicationInfo
 {
-    inline const juce::String name { "Quenlor Plugins" };
-    inline const juce::String version { QUENLOR_VERSION };
+    extern const juce::String name;
+
+    /** The project's version, as the build declares it. */
+    extern const juce::String version;
 }

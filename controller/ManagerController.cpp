@@ -1,5 +1,9 @@
 #include "controller/ManagerController.h"
 #include "catalog/CatalogFetch.h"
+#include "install/InstalledProducts.h"
+#include "install/InstalledState.h"
+#include "install/ProductActions.h"
+#include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
 #include "storage/DataFolder.h"
 #include "storage/StoredChannel.h"
@@ -11,12 +15,27 @@ const char* const ManagerController::sessionNotStored =
 ManagerController::ManagerController (juce::String sessionToken, juce::String chosenChannel)
     : session (std::move (sessionToken)), channel (std::move (chosenChannel))
 {
+    installs.onChanged = [this] (const juce::String& productId)
+    {
+        if (onInstallChanged)
+            onInstallChanged (productId);
+    };
+
+    installs.onFinished = [this] (const Product& product, const Note& outcome)
+    {
+        if (outcome.ok)
+            InstalledProducts::recordInstall (product, channel);
+
+        noteArrived (product.id, outcome);
+    };
 }
 
 ManagerController::~ManagerController()
 {
     if (loginCancel != nullptr)
         loginCancel->store (true);
+
+    installs.cancelAll();
 }
 
 //==============================================================================
@@ -35,15 +54,46 @@ void ManagerController::setAccountStatus (const juce::String& text, Tone tone)
         onStatusChanged();
 }
 
-Note ManagerController::noteFor (const juce::String& productId)
+Note ManagerController::noteFor (const juce::String& productId) const
 {
-    return notes[productId];
+    if (const auto note = notes.find (productId); note != notes.end())
+        return note->second;
+
+    return {};
 }
 
 void ManagerController::noteArrived (const juce::String& productId, const Note& note)
 {
     notes[productId] = note;
-    loadAccount();
+
+    if (onNote)
+        onNote (productId);
+}
+
+//==============================================================================
+void ManagerController::startInstall (const Product& product)
+{
+    installs.start (product, standaloneAppFor (product, appChoice (product.id)));
+}
+
+Note ManagerController::uninstall (const Product& product)
+{
+    // An install started here takes its work folder's lock only once its
+    // thread runs: asking first closes that gap.
+    const auto note = installs.isRunning (product.id) ? Note { false, ProductActions::uninstallWhileBusy }
+                                                      : ProductActions::uninstall (product);
+
+    if (note.ok)
+        InstalledProducts::recordUninstall (product);
+
+    noteArrived (product.id, note);
+    return note;
+}
+
+void ManagerController::openApp (const Product& product)
+{
+    if (const auto failure = ProductActions::openApp (product))
+        noteArrived (product.id, *failure);
 }
 
 std::optional<bool> ManagerController::appChoice (const juce::String& productId) const
@@ -100,7 +150,23 @@ void ManagerController::catalogArrived (const juce::String& askedChannel, Catalo
 
     catalog = std::move (result);
     catalogLoading = false;
+    rebuildInventory();
     listChanged();
+}
+
+// Whenever the catalog says which products there are, their records follow
+// what is on disk: so a record lost or spoilt is made again.
+void ManagerController::rebuildInventory() const
+{
+    if (catalog.error.isNotEmpty())
+        return;
+
+    auto products = catalog.products;
+
+    for (auto& product : products)
+        detectInstalledCopy (product);
+
+    InstalledProducts::rebuildFrom (products, channel);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/CatalogResult.h"
+#include "controller/Installs.h"
 #include "controller/Workers.h"
 #include "install/Note.h"
 #include "server/Account.h"
@@ -17,7 +18,9 @@
 
 /** The manager's working state without any window: the session, the account,
     the channel, the last catalog, the notes and the choices per product, and
-    the catalog, account, login and logout work that changes them.
+    the work that changes them: catalog, account, login and logout, and the
+    installs, uninstalls and app openings of products, known by product id.
+    The window and the command-line program both drive it.
 
     It lives on the message thread. The work runs on workers that it owns and
     waits for when it goes; each result carries the channel or the session it
@@ -33,7 +36,8 @@ public:
 
     ManagerController (juce::String session, juce::String channel);
 
-    /** Stops a running login, then waits (within a bound) for the workers. */
+    /** Stops a running login and the installs, then waits for them and for
+        the other work. */
     ~ManagerController();
 
     /** The account status, the account or the login changed. */
@@ -49,6 +53,13 @@ public:
 
     /** A login has ended with a new session. */
     std::function<void()> onLoggedIn;
+
+    /** A product's install started, reported progress or ended. */
+    std::function<void (const juce::String& productId)> onInstallChanged;
+
+    /** A product's note was kept: the outcome of an install, an uninstall or
+        a failed "Open app". */
+    std::function<void (const juce::String& productId)> onNote;
 
     //==============================================================================
     void loadCatalog();
@@ -69,8 +80,30 @@ public:
     void setAccountStatus (const juce::String& text, Tone tone);
     void loginFinished (const juce::Result& result, const juce::String& newSession);
 
-    /** Keeps the last note of a product and reloads the account. */
+    /** Keeps the last note of a product. */
     void noteArrived (const juce::String& productId, const Note& note);
+
+    //==============================================================================
+    /** Starts installing or updating the product (with its standalone app
+        as the user chose, see appChoice), unless that runs already. */
+    void startInstall (const Product& product);
+
+    void cancelInstall (const juce::String& productId)                  { installs.cancel (productId); }
+    bool isInstalling (const juce::String& productId) const             { return installs.isRunning (productId); }
+    bool isAnyInstallRunning() const noexcept                           { return installs.anyRunning(); }
+
+    /** What the product's install reported last; nothing when none runs. */
+    std::optional<Installs::Progress> installProgress (const juce::String& productId) const
+    {
+        return installs.progressOf (productId);
+    }
+
+    /** Moves the product's bundles to the Trash, unless it is being
+        installed here or in another program, and keeps the outcome as its note. */
+    Note uninstall (const Product& product);
+
+    /** Opens the product's standalone app; a failure is kept as its note. */
+    void openApp (const Product& product);
 
     //==============================================================================
     const juce::String& getSession() const noexcept                     { return session; }
@@ -86,7 +119,7 @@ public:
     bool isCatalogLoading() const noexcept                              { return catalogLoading; }
 
     /** The product's last note; a default (empty) one until a note arrives. */
-    Note noteFor (const juce::String& productId);
+    Note noteFor (const juce::String& productId) const;
 
     /** What the user answered for the product to "Also install standalone
         app", if anything: kept for the life of the window. */
@@ -107,6 +140,7 @@ private:
     void showLoginCode (const juce::String& address, const juce::String& code);
     void cancelRunningLogin();
     void listChanged();
+    void rebuildInventory() const;
 
     juce::String session;
     juce::String channel;
@@ -125,6 +159,8 @@ private:
 
     std::map<juce::String, Note> notes;
     std::map<juce::String, bool> appChoices;
+
+    Installs installs;
 
     // Declared last, so that going starts with waiting for the work.
     Workers workers;

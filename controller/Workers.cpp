@@ -2,7 +2,8 @@
 
 Workers::~Workers()
 {
-    waitForAll (shutdownBoundMs);
+    for (auto& worker : workers)
+        worker.thread.join();
 }
 
 void Workers::run (std::function<void()> task)
@@ -36,13 +37,7 @@ bool Workers::waitForAll (int milliseconds)
         anEnded->wait ((double) (giveUp - now));
     }
 
-    const auto allEnded = workers.empty();
-
-    for (auto& worker : workers)
-        worker.thread.detach();
-
-    workers.clear();
-    return allEnded;
+    return workers.empty();
 }
 
 void Workers::joinEnded()

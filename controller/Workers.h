@@ -9,24 +9,24 @@
 #include <vector>
 
 /** Background tasks that belong to one owner: each runs on a thread of its
-    own, and the owner waits for them when it goes, for a bounded time.
-    A task must hold copies of what it needs, never its owner: one that is
-    still blocked when the time is up is left to finish on its own. */
+    own, and the owner joins every one of them when it goes. A task must
+    therefore end within the time its calls may take (each server call has
+    its time-out, a login wakes when it is cancelled), and hold copies of
+    what it needs, never its owner. */
 class Workers final
 {
 public:
     Workers() = default;
 
-    /** Waits for the running tasks for at most the shutdown bound. */
+    /** Joins every task that was started. */
     ~Workers();
 
     void run (std::function<void()> task);
 
-    /** Waits until every task has ended or the time is up; true if all ended.
-        The threads of ended tasks are joined, the others let go. */
+    /** Waits until every task has ended or the time is up; true if all
+        ended. The threads of ended tasks are joined; the others are still
+        joined when this goes. */
     bool waitForAll (int milliseconds);
-
-    static constexpr int shutdownBoundMs = 3000;
 
 private:
     struct Worker

@@ -1,5 +1,5 @@
 #include "install/ArchiveUnpacker.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 
 #include <cerrno>
 #include <cstring>

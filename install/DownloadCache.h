@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,5 @@
 #include "install/DurableFiles.h"
+#include "common/WriteAll.h"
 #include "platform/Platform.h"
 #include "platform/WriteBack.h"
 
@@ -21,25 +22,6 @@ namespace
             if (descriptor >= 0 || errno != EINTR)
                 return descriptor;
         }
-    }
-
-    bool writeAll (int descriptor, const char* bytes, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (descriptor, bytes, size);
-
-            if (written < 0 && errno == EINTR)
-                continue;
-
-            if (written <= 0)
-                return false;
-
-            bytes += written;
-            size -= static_cast<size_t> (written);
-        }
-
-        return true;
     }
 
     bool syncAndClose (int descriptor)

@@ -30,6 +30,7 @@ void detectInstalledCopy (Product& product)
 {
     product.installedVersion = {};
     product.installedFormats.clear();
+    product.installedUnderEarlierName = false;
 
     // A name that isn't a plain file name could lead the look outside the
     // bundle folders; such a product counts as not installed.
@@ -45,4 +46,6 @@ void detectInstalledCopy (Product& product)
         earlier.bundleName = name;
         lookAt (product, earlier);
     }
+
+    product.installedUnderEarlierName = product.installedVersion.isNotEmpty();
 }

@@ -1,7 +1,7 @@
 #include "install/PackageFetch.h"
 #include "install/DownloadCache.h"
 #include "install/DownloadStatus.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 #include "install/PackageDownload.h"
 #include "install/StopWatcher.h"
 #include "install/TimeLeftEstimate.h"

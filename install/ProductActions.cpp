@@ -1,4 +1,5 @@
 #include "install/ProductActions.h"
+#include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
 #include "platform/Platform.h"
@@ -8,9 +9,6 @@ namespace
 {
 Note moveBundlesToTrash (const Product& product)
 {
-    if (! hasPlainNames (product))
-        return { false, unsafeNamesMessage (product) };
-
     auto items = Locations::former (product);
     items.addArray ({ Locations::au (product), Locations::vst3 (product), Locations::app (product) });
 
@@ -34,6 +32,29 @@ Note moveBundlesToTrash (const Product& product)
 
     return { true, "Uninstalled (moved to the Trash)." };
 }
+
+// An install of the product, in this program or in another, holds its work
+// folder's lock: while the uninstall holds it instead, none can start. A
+// folder made only for the lock goes with it.
+Note moveBundlesToTrashUnlessInstalling (const Product& product)
+{
+    if (! hasPlainNames (product))
+        return { false, unsafeNamesMessage (product) };
+
+    const auto folder = InstallJob::workFolderFor (product.id);
+    const auto made = ! folder.exists();
+    const WorkFolderLock lock (folder, true);
+
+    if (! lock.isHeld())
+        return { false, ProductActions::uninstallWhileBusy };
+
+    const auto note = moveBundlesToTrash (product);
+
+    if (made)
+        WorkFolderLock::remove (folder);
+
+    return note;
+}
 }
 
 namespace ProductActions
@@ -44,7 +65,7 @@ const char* const uninstallWhileBusy = "Nothing was uninstalled: the product was
 Note uninstall (const Product& product)
 {
     const auto startedAt = juce::Time::getMillisecondCounterHiRes();
-    const auto note = moveBundlesToTrash (product);
+    const auto note = moveBundlesToTrashUnlessInstalling (product);
     Platform::refreshAudioUnitRegistry();
 
     SupportLog::Entry entry;

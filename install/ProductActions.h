@@ -5,11 +5,12 @@
 
 #include <optional>
 
-/** The two short actions a product row runs at once on the message thread. */
+/** The two short actions on a product that run at once on the message thread. */
 namespace ProductActions
 {
     /** Moves the product's bundles, under its earlier names and then its
-        current one, to the Trash, and says how that went. */
+        current one, to the Trash, and says how that went. Refused while an
+        install of the product runs, here or in another program. */
     Note uninstall (const Product& product);
 
     /** Why an uninstall that was asked for did not run. */

@@ -1,6 +1,5 @@
 #include "install/ProductState.h"
 #include "common/VersionCompare.h"
-#include "install/Locations.h"
 
 bool isInstalled (const Product& product)
 {
@@ -14,10 +13,7 @@ bool hasUpdate (const Product& product)
 
 bool isUnderEarlierName (const Product& product)
 {
-    return isInstalled (product)
-        && ! Locations::au (product).isDirectory()
-        && ! Locations::vst3 (product).isDirectory()
-        && ! Locations::app (product).isDirectory();
+    return isInstalled (product) && product.installedUnderEarlierName;
 }
 
 ProductState stateOf (const Product& product)
@@ -31,13 +27,28 @@ ProductState stateOf (const Product& product)
     return hasUpdate (product) ? ProductState::updateAvailable : ProductState::upToDate;
 }
 
+ProductAction offeredAction (const Product& product)
+{
+    switch (stateOf (product))
+    {
+        case ProductState::notInstalled:     return ProductAction::install;
+        case ProductState::updateAvailable:  return ProductAction::update;
+        case ProductState::underEarlierName: return ProductAction::moveToCurrentName;
+        case ProductState::upToDate:         return ProductAction::none;
+    }
+
+    return ProductAction::none;
+}
+
 juce::String stateText (const Product& product)
 {
-    if (! isInstalled (product))
-        return "Not installed";
+    switch (stateOf (product))
+    {
+        case ProductState::notInstalled:     return "Not installed";
+        case ProductState::updateAvailable:  return "Update available: " + product.version;
+        case ProductState::underEarlierName: return "Installed under an earlier name";
+        case ProductState::upToDate:         return "Up to date";
+    }
 
-    if (hasUpdate (product))
-        return "Update available: " + product.version;
-
-    return "Up to date";
+    return {};
 }

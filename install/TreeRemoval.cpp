@@ -1,5 +1,5 @@
 #include "install/TreeRemoval.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 
 #include <cerrno>
 #include <dirent.h>

@@ -1,6 +1,6 @@
 #include "install/UnpackedTreeCheck.h"
 #include "common/Utf8Text.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 
 #include <dirent.h>
 #include <fcntl.h>

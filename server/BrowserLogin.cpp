@@ -3,6 +3,7 @@
 #include "server/ServerSettings.h"
 #include "storage/SupportLog.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace
@@ -10,6 +11,20 @@ namespace
     bool isLoginCode (const juce::String& code)
     {
         return code.length() == 6 && code.containsOnly ("0123456789");
+    }
+
+    // A cancel is seen within a slice, so that whoever waits for the login
+    // after cancelling it never waits out the whole pause between polls.
+    // True when the login was cancelled.
+    bool waitUnlessCancelled (std::chrono::milliseconds pause, const std::atomic<bool>& cancel)
+    {
+        constexpr std::chrono::milliseconds slice { 10 };
+        const auto end = std::chrono::steady_clock::now() + pause;
+
+        while (! cancel.load() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for (std::min<std::chrono::steady_clock::duration> (slice, end - std::chrono::steady_clock::now()));
+
+        return cancel.load();
     }
 
     void logOutcome (const juce::Result& result, double startedAt)
@@ -57,9 +72,7 @@ void runBrowserLogin (std::shared_ptr<std::atomic<bool>> cancel, const BrowserLo
 
     for (int polls = 0; session.isEmpty() && polls < maxPolls;)
     {
-        std::this_thread::sleep_for (pollInterval);
-
-        if (cancel->load())
+        if (waitUnlessCancelled (pollInterval, *cancel))
             return logOutcome (juce::Result::fail ("Login cancelled."), startedAt);
 
         juce::var pollReply;

@@ -1,6 +1,7 @@
 #include "storage/SupportLog.h"
 #include "common/EscapedText.h"
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
+#include "common/WriteAll.h"
 #include "platform/Platform.h"
 
 #include <cerrno>
@@ -59,22 +60,6 @@ namespace
             ::fchmod (handle.get(), 0600);
 
         return handle;
-    }
-
-    bool writeAll (int fd, const char* bytes, size_t size)
-    {
-        while (size > 0)
-        {
-            const auto written = ::write (fd, bytes, size);
-
-            if (written <= 0)
-                return false;
-
-            bytes += written;
-            size -= static_cast<size_t> (written);
-        }
-
-        return true;
     }
 
     /** Holds a flock on the log's lock file: shared by writers, exclusive for

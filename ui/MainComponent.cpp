@@ -52,6 +52,22 @@ MainComponent::MainComponent()
         showLoginCode (address, code, login);
     };
     controller.onLoggedIn = [] { Platform::bringToFront(); };
+    controller.onInstallChanged = [this] (const juce::String& productId)
+    {
+        productList.installChanged (productId, controller.isAnyInstallRunning());
+    };
+
+    // After every note the account is loaded again, which rebuilds the list
+    // to show the note. Posted: a note may come from a row's own click, and
+    // the rebuild deletes that row.
+    controller.onNote = [safeThis = juce::Component::SafePointer<MainComponent> (this)] (const juce::String&)
+    {
+        juce::MessageManager::callAsync ([safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->loadAccount();
+        });
+    };
 
     setSize (760, 560);
 
@@ -106,34 +122,15 @@ void MainComponent::showAccountButton()
 
 std::unique_ptr<ProductRow> MainComponent::makeRow (const Product& product)
 {
-    auto row = std::make_unique<ProductRow> (product, controller.noteFor (product.id));
-    if (const auto choice = controller.appChoice (product.id))
-        row->setAppChoice (*choice);
+    auto row = std::make_unique<ProductRow> (controller, product);
 
-    juce::Component::SafePointer<MainComponent> safeThis (this);
-    row->onNote = [safeThis, id = product.id] (const Note& note)
-    {
-        // Posted even from the message thread: keeping the note rebuilds the
-        // list, which must never happen inside the row's own callback.
-        juce::MessageManager::callAsync ([safeThis, id, note]
-        {
-            if (safeThis != nullptr)
-                safeThis->controller.noteArrived (id, note);
-        });
-    };
-    row->onAppChoiceChanged = [this, id = product.id] (bool install) { controller.setAppChoice (id, install); };
-    row->onUninstallChosen = [safeThis, id = product.id, name = product.name]
+    row->onUninstallChosen = [safeThis = juce::Component::SafePointer<MainComponent> (this), id = product.id, name = product.name]
     {
         if (safeThis != nullptr)
             safeThis->askToUninstall (id, name);
     };
 
     return row;
-}
-
-void MainComponent::rowBusyChanged (bool busy)
-{
-    productList.rowBusyChanged (busy);
 }
 
 void MainComponent::setAccountStatus (const juce::String& text, Tone tone)  { controller.setAccountStatus (text, tone); }
@@ -194,14 +191,10 @@ void MainComponent::uninstallConfirmed (const juce::String& productId)
 {
     // The list may have been rebuilt while the question was open: the product
     // is looked up again, as it is listed now.
-    const auto* row = productList.rowFor (productId);
-
-    if (row == nullptr)
-        controller.noteArrived (productId, { false, ProductActions::uninstallNotListed });
-    else if (row->isBusy())
-        controller.noteArrived (productId, { false, ProductActions::uninstallWhileBusy });
+    if (const auto* row = productList.rowFor (productId))
+        controller.uninstall (row->getProduct());
     else
-        controller.noteArrived (productId, ProductActions::uninstall (row->getProduct()));
+        controller.noteArrived (productId, { false, ProductActions::uninstallNotListed });
 }
 
 //==============================================================================

@@ -28,9 +28,8 @@ public:
     void resized() override;
 
     /** Shows the controller's state: every part at once, and the rows as soon
-        as no row is busy. */
+        as no install runs. */
     void refresh();
-    void rowBusyChanged (bool busy);
     void setAccountStatus (const juce::String& text, Tone tone);
     void loadAccount();
     void loadCatalog();
@@ -57,8 +56,8 @@ private:
     void placeNewVersionButton();
     void showEmptyState();
 
-    // First, so that it goes last: the rows wait for their installs before
-    // the controller waits for its own work.
+    // First, so that it goes last: the rows hold a reference to it. Going,
+    // it stops the installs and waits for them and for its other work.
     ManagerController controller;
 
     HoverTooltips tooltips { *this, 600 };

@@ -21,7 +21,7 @@ void ProductList::show (juce::Array<Product> products)
 {
     shown = std::move (products);
 
-    if (busyRows > 0)
+    if (busy)
     {
         rebuildPending = true;
         return;
@@ -57,9 +57,7 @@ void ProductList::rebuild()
         auto product = catalogProduct;
         detectInstalledCopy (product);
 
-        auto* row = rows.add (makeRow (product).release());
-        row->onBusyChanged = [this] (bool busy) { rowBusyChanged (busy); };
-        list.addAndMakeVisible (row);
+        list.addAndMakeVisible (rows.add (makeRow (product).release()));
     }
 
     layOutRows();
@@ -74,21 +72,27 @@ void ProductList::rebuild()
         onRebuilt();
 }
 
-void ProductList::rowBusyChanged (bool busy)
+void ProductList::installChanged (const juce::String& productId, bool anyRunning)
 {
-    const auto wasBusy = busyRows > 0;
-    busyRows = juce::jmax (busyRows + (busy ? 1 : -1), 0);
+    if (auto* row = rowFor (productId))
+        row->installChanged();
 
-    if (wasBusy != (busyRows > 0) && onBusyChanged)
-        onBusyChanged (busyRows > 0);
+    if (busy == anyRunning)
+        return;
 
-    if (busyRows == 0 && rebuildPending)
+    busy = anyRunning;
+
+    if (onBusyChanged)
+        onBusyChanged (busy);
+
+    if (! busy && rebuildPending)
     {
-        // Never rebuild inside a row's callback: the rebuild deletes that row.
+        // Posted, never run inside the report: the rebuild deletes every row,
+        // and the report may have come through one.
         juce::Component::SafePointer<ProductList> safeThis (this);
         juce::MessageManager::callAsync ([safeThis]
         {
-            if (safeThis != nullptr && safeThis->busyRows == 0 && safeThis->rebuildPending)
+            if (safeThis != nullptr && ! safeThis->busy && safeThis->rebuildPending)
                 safeThis->rebuild();
         });
     }

@@ -9,8 +9,8 @@
 #include <memory>
 
 /** The scrolling list of product rows. It is rebuilt from scratch for every
-    change, except while a row is busy: then the rebuild is held off, and
-    posted once the last busy row turns idle. The focused control and the
+    change, except while an install runs: then the rebuild is held off, and
+    posted once the last install has ended. The focused control and the
     scroll position are carried over into the new rows. */
 class ProductList final : public juce::Viewport
 {
@@ -18,21 +18,23 @@ public:
     ProductList();
 
     /** Builds the row of one product (already completed with its installed
-        copy), with its note, its choices and its callbacks. */
+        copy), with its callbacks. */
     std::function<std::unique_ptr<ProductRow> (const Product&)> makeRow;
 
     /** Called after every rebuild, held off or not. */
     std::function<void()> onRebuilt;
 
-    /** Called when the first row turns busy and when the last one turns idle. */
+    /** Called when the first install starts and when the last one ends. */
     std::function<void (bool anyBusy)> onBusyChanged;
 
-    /** Shows these products, now or once no row is busy. */
+    /** Shows these products, now or once no install runs. */
     void show (juce::Array<Product> products);
 
-    void rowBusyChanged (bool busy);
+    /** A product's install started, moved on or ended; anyRunning tells
+        whether any install runs now. */
+    void installChanged (const juce::String& productId, bool anyRunning);
 
-    bool isBusy() const noexcept                { return busyRows > 0; }
+    bool isBusy() const noexcept                { return busy; }
     bool isRebuildPending() const noexcept      { return rebuildPending; }
     bool isEmpty() const noexcept               { return rows.isEmpty(); }
 
@@ -50,7 +52,7 @@ private:
     juce::Array<Product> shown;
     juce::Component list;
     juce::OwnedArray<ProductRow> rows;
-    int busyRows = 0;
+    bool busy = false;
     bool rebuildPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductList)

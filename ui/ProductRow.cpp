@@ -1,7 +1,5 @@
 #include "ui/ProductRow.h"
-#include "install/ProductActions.h"
 #include "install/ProductState.h"
-#include "install/StandaloneAppChoice.h"
 #include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
@@ -80,8 +78,8 @@ namespace
     }
 }
 
-ProductRow::ProductRow (Product productToShow, Note noteToShow)
-    : product (std::move (productToShow)), note (std::move (noteToShow))
+ProductRow::ProductRow (ManagerController& controllerToUse, Product productToShow)
+    : controller (controllerToUse), product (std::move (productToShow)), note (controller.noteFor (product.id))
 {
     // The list finds a focused control again by these names after a rebuild.
     mainButton.setComponentID ("main");
@@ -91,19 +89,14 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 
     mainButton.setButtonText (isInstalled() ? "Update" : "Install");
     setButtonStyle (mainButton, "primary");
-    mainButton.onClick = [this] { startInstall(); };
+    mainButton.onClick = [this] { controller.startInstall (product); };
     addChildComponent (mainButton);
-    showMainButton = ! isInstalled() || updateAvailable();
+    showMainButton = offeredAction (product) != ProductAction::none;
 
+    // What the user answered in an earlier row of the product is shown, and counts as chosen.
     appToggle.setButtonText ("Also install standalone app");
-    appToggle.setToggleState (true, juce::dontSendNotification);
-    appToggle.onClick = [this]
-    {
-        appChosenByUser = true;
-
-        if (onAppChoiceChanged)
-            onAppChoiceChanged (appToggle.getToggleState());
-    };
+    appToggle.setToggleState (controller.appChoice (product.id).value_or (true), juce::dontSendNotification);
+    appToggle.onClick = [this] { controller.setAppChoice (product.id, appToggle.getToggleState()); };
     addChildComponent (appToggle);
     showAppToggle = ! isInstalled();
 
@@ -114,7 +107,7 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
 
     openAppButton.setButtonText ("Open app");
     setButtonStyle (openAppButton, "secondary");
-    openAppButton.onClick = [this] { openApp(); };
+    openAppButton.onClick = [this] { controller.openApp (product); };
     addChildComponent (openAppButton);
     hasApp = product.installedFormats.contains ("App");
 
@@ -128,17 +121,10 @@ ProductRow::ProductRow (Product productToShow, Note noteToShow)
         showFocusRing (*control);
 
     setTitle (product.name);
-    showControls();
-    describeForScreenReaders();
+    installChanged();
 }
 
 ProductRow::~ProductRow() = default;
-
-void ProductRow::setAppChoice (bool install)
-{
-    appToggle.setToggleState (install, juce::dontSendNotification);
-    appChosenByUser = true;
-}
 
 bool ProductRow::isInstalled() const
 {
@@ -169,60 +155,30 @@ void ProductRow::showControls()
     appToggle.setEnabled (! busy);
 }
 
-void ProductRow::setBusy (bool isBusy, juce::String text)
+void ProductRow::installChanged()
 {
-    busy = isBusy;
-    busyText = std::move (text);
-    progress = -1.0;
+    busy = controller.isInstalling (product.id);
     showControls();
 
-    if (busy)
-        startTimerHz (30);
-    else
+    if (! busy)
         stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (30);
 
     describeForScreenReaders();
     repaint();
-
-    if (onBusyChanged)
-        onBusyChanged (busy);
 }
 
-void ProductRow::startInstall()
+juce::String ProductRow::busyText() const
 {
-    if (busy)
-        return;
+    const auto reported = controller.installProgress (product.id);
+    return reported.has_value() ? reported->text : juce::String();
+}
 
-    const auto app = standaloneAppFor (product, appChosenByUser ? std::optional<bool> (appToggle.getToggleState())
-                                                                : std::nullopt);
-    setBusy (true, "Starting...");
-
-    juce::Component::SafePointer<ProductRow> row (this);
-
-    auto onProgress = [row] (const juce::String& text, double fraction)
-    {
-        if (row == nullptr)
-            return;
-
-        row->progress = fraction;
-        row->busyText = text;
-        row->describeForScreenReaders();
-        row->repaint();
-    };
-
-    auto onFinish = [row] (bool ok, const juce::String& message)
-    {
-        if (row == nullptr)
-            return;
-
-        row->setBusy (false, {});
-
-        if (row != nullptr && row->onNote)
-            row->onNote ({ ok, message });
-    };
-
-    job = std::make_unique<InstallJob> (product, app, std::move (onProgress), std::move (onFinish));
-    job->startThread();
+double ProductRow::progress() const
+{
+    const auto reported = controller.installProgress (product.id);
+    return reported.has_value() ? reported->fraction : -1.0;
 }
 
 void ProductRow::showMoreMenu()
@@ -239,12 +195,6 @@ void ProductRow::showMoreMenu()
     }
 
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (moreButton));
-}
-
-void ProductRow::openApp()
-{
-    if (const auto failure = ProductActions::openApp (product); failure.has_value() && onNote)
-        onNote (*failure);
 }
 
 void ProductRow::timerCallback()
@@ -339,7 +289,7 @@ void ProductRow::describeForScreenReaders()
     juce::StringArray parts { versionLine().replace (separator, ", "), stateText() };
 
     if (busy)
-        parts.add (busyText);
+        parts.add (busyText());
 
     if (note.text.isNotEmpty())
         parts.add (note.text);
@@ -384,7 +334,10 @@ void ProductRow::paintTexts (juce::Graphics& g) const
     const auto pillX = (float) m.tx;
     const auto pillY = (float) (m.th - 5);
 
-    const auto pillColour = ! isInstalled() ? Colours::notInstalled : updateAvailable() ? Colours::accent : Colours::good;
+    const auto action = offeredAction (product);
+    const auto pillColour = action == ProductAction::install ? Colours::notInstalled
+                          : action == ProductAction::none    ? Colours::good
+                                                             : Colours::accent;
     drawPill (g, pillX, pillY, stateText(), pillColour);
 }
 
@@ -401,7 +354,7 @@ juce::Rectangle<int> ProductRow::statusArea() const
 {
     const Metrics m (*this);
     const auto right = progressX() + progressWidth;
-    const auto width = juce::jmax (progressWidth, juce::roundToInt (Fonts::widthOf (smallOptions(), busyText)));
+    const auto width = juce::jmax (progressWidth, juce::roundToInt (Fonts::widthOf (smallOptions(), busyText())));
     const auto left = juce::jmin (progressX(), juce::jmax (m.tx, right - width));
     return { left, (m.th - 32) / 2 + 7, right - left, 20 };
 }
@@ -414,7 +367,7 @@ void ProductRow::paintProgress (juce::Graphics& g) const
 
     g.setColour (Colours::muted);
     g.setFont (smallFont());
-    g.drawText (busyText, statusArea(), juce::Justification::centredRight, true);
+    g.drawText (busyText(), statusArea(), juce::Justification::centredRight, true);
 
     const juce::Rectangle<float> trackArea ((float) bx, (float) (y0 + 33), (float) progressWidth, 4.0f);
     g.setColour (Colours::track);
@@ -422,9 +375,9 @@ void ProductRow::paintProgress (juce::Graphics& g) const
 
     g.setColour (Colours::accent);
 
-    if (progress >= 0.0)
+    if (const auto fraction = progress(); fraction >= 0.0)
     {
-        const auto filled = juce::jmax ((float) (juce::jmin (progress, 1.0) * progressWidth), 4.0f);
+        const auto filled = juce::jmax ((float) (juce::jmin (fraction, 1.0) * progressWidth), 4.0f);
         g.fillRoundedRectangle (trackArea.withWidth (filled), 2.0f);
         return;
     }

@@ -1,38 +1,33 @@
 #pragma once
 
 #include "catalog/Product.h"
-#include "install/InstallJob.h"
+#include "controller/ManagerController.h"
 #include "install/Note.h"
 #include "look/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One product of the list: its state, the actions that make sense for it,
-    and the progress of its install while one runs. A row never changes its
-    product; the list is rebuilt to show what an action changed. */
+    and the progress of its install while one runs. The controller does the
+    work, known by the product's id; the row turns clicks into its
+    operations and draws what it reports. A row never changes its product
+    and note; the list is rebuilt to show what an action changed. */
 class ProductRow final : public juce::Component,
                          private juce::Timer
 {
 public:
-    ProductRow (Product product, Note note);
+    /** The product comes with its installed copy filled in; the note, the
+        standalone app choice and the install are the controller's. */
+    ProductRow (ManagerController& controller, Product product);
     ~ProductRow() override;
-
-    /** Receives the outcome of an install, an uninstall or a failed "Open app". */
-    std::function<void (const Note&)> onNote;
-
-    /** Called with true when the row starts an install and false when it ends. */
-    std::function<void (bool)> onBusyChanged;
-
-    /** Called when the user ticks or clears "Also install standalone app". */
-    std::function<void (bool)> onAppChoiceChanged;
 
     /** Called when "Uninstall…" is chosen from the More menu. The menu holds
         a copy: a menu left open through a rebuild still reaches it. */
     std::function<void()> onUninstallChosen;
 
-    /** What the user answered to "Also install standalone app" in an earlier
-        row of the product: the tick box shows it, and it counts as chosen. */
-    void setAppChoice (bool install);
+    /** The controller reported that the product's install started, moved
+        on or ended. */
+    void installChanged();
 
     const Product& getProduct() const noexcept     { return product; }
     bool isBusy() const noexcept                   { return busy; }
@@ -55,11 +50,10 @@ private:
     friend struct ProductRowProbe;
 
     void showControls();
-    void startInstall();
     void showMoreMenu();
-    void openApp();
-    void setBusy (bool isBusy, juce::String text);
     void timerCallback() override;
+    juce::String busyText() const;
+    double progress() const;
 
     bool isInstalled() const;
     bool updateAvailable() const;
@@ -75,25 +69,20 @@ private:
     void paintProgress (juce::Graphics&) const;
     void paintLowerSection (juce::Graphics&) const;
 
-    Product product;
-    Note note;
+    ManagerController& controller;
+    const Product product;
+    const Note note;
     bool showMainButton = false;
     bool showMoreButton = false;
     bool showAppToggle = false;
-    bool appChosenByUser = false;
     bool hasApp = false;
     int textRight = 0;
     bool busy = false;
-    juce::String busyText;
-    double progress = -1.0;
     float sweepPhase = 0.0f;
     juce::TextButton mainButton;
     juce::TextButton openAppButton;
     IconButton moreButton { IconButton::Glyph::more };
     juce::ToggleButton appToggle;
-    // Last, so that it goes first: the job stops and is waited for while
-    // the row is still whole.
-    std::unique_ptr<InstallJob> job;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProductRow)
 };

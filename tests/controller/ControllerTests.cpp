@@ -1,4 +1,7 @@
 #include "controller/ManagerController.h"
+#include "install/InstalledProducts.h"
+#include "install/Locations.h"
+#include "storage/Inventory.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
@@ -75,4 +78,57 @@ TEST (workers, areWaitedForWithinABound)
     workers.run ([ended] { ended->fetch_add (1); });
     EXPECT_TRUE (workers.waitForAll (5000));
     EXPECT_EQ (ended->load(), 3);
+}
+
+TEST (workers, everyTaskIsJoinedWhenTheOwnerGoes)
+{
+    auto ended = std::make_shared<std::atomic<int>> (0);
+
+    {
+        Workers workers;
+
+        for (int i = 0; i < 3; ++i)
+            workers.run ([ended] { juce::Thread::sleep (100); ended->fetch_add (1); });
+    }
+
+    EXPECT_EQ (ended->load(), 3);
+}
+
+// A login waits between its polls; a controller that goes cancels it and
+// waits for it, which must not mean waiting out the pause.
+TEST (controller, goingEndsALoginThatWaitsBetweenPolls)
+{
+    SandboxHome sandbox;
+    auto& server = ReferenceServer::shared();
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+
+    auto controller = std::make_unique<ManagerController> (juce::String(), "public");
+    controller->setLoginPollInterval (std::chrono::hours (1));
+    controller->startLogin();
+    pumpMessagesUntil ([&] { return controller->getLoginCode().isNotEmpty() || ! controller->isLoginRunning(); });
+    ASSERT_TRUE (controller->getLoginCode().isNotEmpty()) << controller->getAccountStatus();
+
+    controller.reset();
+}
+
+TEST (controller, theRecordsOfWhatIsInstalledAreRebuiltFromDiskWithEachCatalog)
+{
+    SandboxHome sandbox;
+    Inventory::file().create();
+    Inventory::file().replaceWithText ("spoilt");
+
+    CatalogResult result;
+    result.products.add ({ "a", "A", "2.0", "A" });
+    result.products.add ({ "b", "B", "2.0", "B" });
+    makeBundle (Locations::vst3 (result.products[0]), "1.0");
+
+    ManagerController controller ({}, "public");
+    ManagerControllerProbe::deliverCatalog (controller, "public", result);
+
+    const auto recorded = InstalledProducts::recorded();
+    ASSERT_EQ (recorded.size(), 1);
+    EXPECT_EQ (recorded[0].id, "a");
+    EXPECT_EQ (recorded[0].version, "1.0") << "the version on disk";
+    EXPECT_EQ (recorded[0].installedFormats, juce::StringArray ("VST3"));
 }

@@ -55,11 +55,13 @@ nothing_placed() {
     done
 }
 
-# --- Before the server runs: nothing to reach, exit 3 with the window's message.
+# --- Before the server runs: nothing to reach, exit 4 with the window's message,
+# and the installed products from the records (none yet).
 qp list
-expect_rc 3 "list without a server"
+expect_rc 4 "list without a server"
 [ "$(cat "$err")" = "Couldn't reach the product server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
-[ ! -s "$out" ] || fail "list printed on standard output although the catalog failed"
+expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "the list from the records"
+[ "$(wc -l < "$out")" -eq 1 ] || fail "the records listed products although none is installed: $(cat "$out")"
 
 qp --version
 expect_rc 0 "--version"
@@ -69,18 +71,18 @@ expect_rc 2 "update without ids"
 
 start_server
 
-# --- A catalog whose signature does not match: exit 3, nothing listed.
+# --- A catalog whose signature does not match: exit 4, only the records listed.
 server_post /test/fault '{"fault":"bad-signature"}' > /dev/null
 qp list --json
-expect_rc 3 "list with a bad signature"
+expect_rc 4 "list with a bad signature"
 [ "$(cat "$err")" = "The product list couldn't be verified (its signature doesn't match), so it was ignored." ] \
     || fail "bad signature: '$(cat "$err")'"
-[ ! -s "$out" ] || fail "list --json printed a document although the catalog was refused"
+grep -q '"products": \[\]' "$out" || fail "list --json listed products although none is recorded: $(cat "$out")"
 server_post /test/fault '{"fault":""}' > /dev/null
 
-# --- The beta list without a login: the server's refusal, exit 3.
+# --- The beta list without a login: the server's refusal, exit 4.
 qp list --channel beta
-expect_rc 3 "the beta list without a login"
+expect_rc 4 "the beta list without a login"
 [ -s "$err" ] || fail "the beta list's refusal said nothing"
 
 # --- The list: Glass Organ 2.0.0 in place, Ember Drive under its earlier name.

@@ -18,23 +18,27 @@ namespace
     }
 }
 
-TEST (install, stateComesFromTheInstalledCopyAndItsName)
+TEST (install, stateAndActionComeFromTheInstalledCopyAndItsName)
 {
     SandboxHome sandbox;
-    EXPECT_EQ (stateOf (onDisk ("1.0")), ProductState::notInstalled);
-    EXPECT_EQ (stateText (onDisk ("1.0")), "Not installed");
+    const auto expect = [] (const Product& product, ProductState state, ProductAction action, const char* text)
+    {
+        EXPECT_EQ (stateOf (product), state) << text;
+        EXPECT_EQ (offeredAction (product), action) << text;
+        EXPECT_EQ (stateText (product), text);
+    };
 
+    expect (onDisk ("1.0"), ProductState::notInstalled, ProductAction::install, "Not installed");
+
+    // Under an earlier name, the move to the current name is offered whatever the versions say.
     makeBundle (Locations::au (named ("Old Synth")), "0.9");
-    EXPECT_EQ (stateOf (onDisk ("1.0", { "Old Synth" })), ProductState::underEarlierName);
-    // Under an earlier name it is still the same version, as a row says it.
-    EXPECT_EQ (stateOf (onDisk ("0.9", { "Old Synth" })), ProductState::underEarlierName);
-    EXPECT_EQ (stateText (onDisk ("0.9", { "Old Synth" })), "Up to date");
+    expect (onDisk ("1.0", { "Old Synth" }), ProductState::underEarlierName, ProductAction::moveToCurrentName, "Installed under an earlier name");
+    expect (onDisk ("0.9", { "Old Synth" }), ProductState::underEarlierName, ProductAction::moveToCurrentName, "Installed under an earlier name");
 
     makeBundle (Locations::vst3 (named ("Synth")), "1.0");
-    EXPECT_EQ (stateOf (onDisk ("1.0", { "Old Synth" })), ProductState::upToDate);
-    EXPECT_EQ (stateOf (onDisk ("1.0.1", { "Old Synth" })), ProductState::updateAvailable);
-    EXPECT_EQ (stateText (onDisk ("1.0.1")), "Update available: 1.0.1");
-    EXPECT_EQ (stateOf (onDisk ("0.9")), ProductState::upToDate);
+    expect (onDisk ("1.0", { "Old Synth" }), ProductState::upToDate, ProductAction::none, "Up to date");
+    expect (onDisk ("1.0.1", { "Old Synth" }), ProductState::updateAvailable, ProductAction::update, "Update available: 1.0.1");
+    expect (onDisk ("0.9"), ProductState::upToDate, ProductAction::none, "Up to date");
 }
 
 TEST (install, standaloneAppFollowsTheInstalledFormatsOrTheUsersChoice)

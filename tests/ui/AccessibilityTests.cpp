@@ -123,7 +123,7 @@ TEST_F (accessibility, eachRowDescribesVersionStateAndNote)
     EXPECT_EQ (descriptionOf (row (0)), "Version 2.1.0. Not installed. Downloading...");
     ProductRowProbe::setBusy (row (0), false, {});
 
-    row (1).onNote ({ false, "The download was interrupted." });
+    MainComponentProbe::controller (*window).noteArrived (ProductRowProbe::product (row (1)).id, { false, "The download was interrupted." });
     pumpMessagesUntil ([this] { return row (1).hasLowerSection() && MainComponentProbe::rows (*window).size() == 3
                                        && descriptionOf (row (1)).contains ("interrupted"); });
     EXPECT_EQ (descriptionOf (row (1)),

@@ -107,34 +107,37 @@ TEST_F (MainComponentTest, rowsFillInTheInstalledStateOnTheirOwnCopies)
     EXPECT_TRUE (MainComponentProbe::products (component)[0].installedFormats.isEmpty());
 }
 
-TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
+TEST_F (MainComponentTest, rebuildsWaitForEveryInstall)
 {
     MainComponent component;
     settle (component);
     MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a"), product ("b") }));
     juce::Component::SafePointer<ProductRow> first (MainComponentProbe::rows (component)[0]);
+    auto& installs = ManagerControllerProbe::installs (MainComponentProbe::controller (component));
 
-    component.rowBusyChanged (true);
-    component.rowBusyChanged (true);
+    InstallsProbe::show (installs, "a", { "Downloading...", 0.5 });
+    InstallsProbe::show (installs, "b", { "Starting...", -1.0 });
     component.refresh();
     EXPECT_TRUE (MainComponentProbe::refreshPending (component));
     EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent());
+    EXPECT_TRUE (first->isBusy());
     EXPECT_FALSE (MainComponentProbe::refreshButton (component).isEnabled());
+    EXPECT_FALSE (MainComponentProbe::accountButton (component).isEnabled());
 
-    component.rowBusyChanged (false);
+    InstallsProbe::end (installs, "a");
     pumpPostedMessages();
     EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent());
+    EXPECT_FALSE (first->isBusy());
+    EXPECT_FALSE (MainComponentProbe::refreshButton (component).isEnabled());
 
-    component.rowBusyChanged (false);
-    EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent()) << "the rebuild is posted, never run in the callback";
+    InstallsProbe::end (installs, "b");
+    EXPECT_EQ (MainComponentProbe::rows (component)[0], first.getComponent()) << "the rebuild is posted, never run in the report";
     pumpPostedMessages();
     EXPECT_EQ (first.getComponent(), nullptr);
     EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
     EXPECT_FALSE (MainComponentProbe::refreshPending (component));
+    EXPECT_TRUE (MainComponentProbe::refreshButton (component).isEnabled());
     EXPECT_TRUE (MainComponentProbe::accountButton (component).isEnabled());
-
-    component.rowBusyChanged (false);
-    EXPECT_EQ (MainComponentProbe::busyRows (component), 0);
 }
 
 TEST_F (MainComponentTest, notesSurviveRebuildsUntilRefreshIsClicked)
@@ -147,7 +150,7 @@ TEST_F (MainComponentTest, notesSurviveRebuildsUntilRefreshIsClicked)
     MainComponentProbe::deliverCatalog (component, "public", catalog ({ product ("a") }));
     ASSERT_FALSE (MainComponentProbe::rows (component)[0]->hasLowerSection());
 
-    MainComponentProbe::rows (component)[0]->onNote ({ false, "The download was interrupted." });
+    MainComponentProbe::controller (component).noteArrived ("a", { false, "The download was interrupted." });
     pumpPostedMessages();
     component.refresh();
     ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);

@@ -6,19 +6,21 @@
 // Reach into a row's, the controller's or the main component's state, so that
 // layout and painting can be checked for states that otherwise take a running
 // install or a server's answer to reach.
-struct ProductRowProbe
+struct InstallsProbe
 {
-    static void setBusy (ProductRow& row, bool busy, const juce::String& text)  { row.setBusy (busy, text); }
-    static void setProgress (ProductRow& row, double fraction)                  { row.progress = fraction; }
-    static int textRight (const ProductRow& row)                                { return row.textRight; }
-    static juce::Rectangle<int> statusArea (const ProductRow& row)              { return row.statusArea(); }
-    static juce::TextButton& mainButton (ProductRow& row)                       { return row.mainButton; }
-    static juce::TextButton& openAppButton (ProductRow& row)                    { return row.openAppButton; }
-    static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
-    static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
-    static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
-    static const Note& note (const ProductRow& row)                             { return row.note; }
-    static const Product& product (const ProductRow& row)                       { return row.product; }
+    /** Reports the product's install as running with this progress, without
+        any job behind it. */
+    static void show (Installs& installs, const juce::String& productId, const Installs::Progress& progress)
+    {
+        installs.running[productId].progress = progress;
+        installs.changed (productId);
+    }
+
+    static void end (Installs& installs, const juce::String& productId)
+    {
+        installs.running.erase (productId);
+        installs.changed (productId);
+    }
 };
 
 struct ManagerControllerProbe
@@ -48,6 +50,38 @@ struct ManagerControllerProbe
     }
 
     static std::map<juce::String, Note>& notes (ManagerController& c)   { return c.notes; }
+    static Installs& installs (ManagerController& c)                    { return c.installs; }
+};
+
+struct ProductRowProbe
+{
+    /** Makes the controller report the row's product busy or idle, as an
+        install would. */
+    static void setBusy (ProductRow& row, bool busy, const juce::String& text)
+    {
+        if (busy)
+            InstallsProbe::show (ManagerControllerProbe::installs (row.controller), row.product.id, { text, -1.0 });
+        else
+            InstallsProbe::end (ManagerControllerProbe::installs (row.controller), row.product.id);
+
+        row.installChanged();
+    }
+
+    static void setProgress (ProductRow& row, double fraction)
+    {
+        InstallsProbe::show (ManagerControllerProbe::installs (row.controller), row.product.id, { row.busyText(), fraction });
+        row.installChanged();
+    }
+
+    static int textRight (const ProductRow& row)                                { return row.textRight; }
+    static juce::Rectangle<int> statusArea (const ProductRow& row)              { return row.statusArea(); }
+    static juce::TextButton& mainButton (ProductRow& row)                       { return row.mainButton; }
+    static juce::TextButton& openAppButton (ProductRow& row)                    { return row.openAppButton; }
+    static juce::Button& moreButton (ProductRow& row)                           { return row.moreButton; }
+    static juce::ToggleButton& appToggle (ProductRow& row)                      { return row.appToggle; }
+    static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
+    static const Note& note (const ProductRow& row)                             { return row.note; }
+    static const Product& product (const ProductRow& row)                       { return row.product; }
 };
 
 struct MainComponentProbe
@@ -69,7 +103,6 @@ struct MainComponentProbe
     static juce::String shownEmail (MainComponent& c)                   { return c.header.shownEmail; }
     static juce::String footerStatus (MainComponent& c)                 { return c.footerStatus(); }
     static bool refreshPending (MainComponent& c)                       { return c.productList.isRebuildPending(); }
-    static int busyRows (MainComponent& c)                              { return c.productList.busyRows; }
     static juce::String channel (MainComponent& c)                      { return c.controller.getChannel(); }
     static juce::String session (MainComponent& c)                      { return c.controller.getSession(); }
     static std::map<juce::String, Note>& notes (MainComponent& c)       { return ManagerControllerProbe::notes (c.controller); }

@@ -27,6 +27,14 @@ namespace
         return p;
     }
 
+    // Found only under an earlier name: the install moves it to its current
+    // name, whatever the versions say.
+    Product underAnEarlierName (Product p)
+    {
+        p.installedUnderEarlierName = true;
+        return p;
+    }
+
     juce::Image render (ProductRow& row, int width, int height)
     {
         row.setBounds (0, 0, width, height);
@@ -53,6 +61,7 @@ namespace
 
 TEST (ui, rowOffersWhatSuitsTheProductState)
 {
+    ManagerController controller ({}, "public");
     struct Case { const char* name; Product product; bool main; const char* mainText; bool more, openApp, toggle, lower; };
     const Case cases[] {
         { "not installed", product (""), true, "Install", false, false, true, true },
@@ -61,11 +70,12 @@ TEST (ui, rowOffersWhatSuitsTheProductState)
         { "up to date", product ("1.2.0"), false, "Update", true, false, false, false },
         { "newer than offered", product ("2.0"), false, "Update", true, false, false, false },
         { "unreadable version", product ("?"), true, "Update", true, false, false, false },
+        { "under an earlier name", underAnEarlierName (product ("1.2.0")), true, "Update", true, false, false, false },
     };
 
     for (const auto& c : cases)
     {
-        ProductRow row (c.product, {});
+        ProductRow row (controller, c.product);
         row.setBounds (0, 0, 700, 112);
         EXPECT_EQ (ProductRowProbe::mainButton (row).isVisible(), c.main) << c.name;
         EXPECT_EQ (ProductRowProbe::mainButton (row).getButtonText(), c.mainText) << c.name;
@@ -75,12 +85,14 @@ TEST (ui, rowOffersWhatSuitsTheProductState)
         EXPECT_EQ (row.hasLowerSection(), c.lower) << c.name;
     }
 
-    EXPECT_TRUE (ProductRow (product ("1.2.0"), { false, "Failed." }).hasLowerSection());
+    ManagerControllerProbe::notes (controller)["glass"] = { false, "Failed." };
+    EXPECT_TRUE (ProductRow (controller, product ("1.2.0")).hasLowerSection());
 }
 
 TEST (ui, rowButtonsArePlacedFromTheRight)
 {
-    ProductRow row (product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
+    ManagerController controller ({}, "public");
+    ProductRow row (controller, product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }));
     row.setBounds (0, 0, 700, 112);
 
     EXPECT_EQ (ProductRowProbe::moreButton (row).getBounds(), juce::Rectangle<int> (650, 29, 32, 32));
@@ -88,7 +100,7 @@ TEST (ui, rowButtonsArePlacedFromTheRight)
     EXPECT_EQ (ProductRowProbe::openAppButton (row).getBounds(), juce::Rectangle<int> (442, 29, 96, 32));
     EXPECT_EQ (ProductRowProbe::textRight (row), 426);
 
-    ProductRow narrow (product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
+    ProductRow narrow (controller, product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }));
     narrow.setBounds (0, 0, 100, 112);
     EXPECT_EQ (ProductRowProbe::moreButton (narrow).getBounds(), juce::Rectangle<int> (50, 29, 32, 32));
     EXPECT_EQ (ProductRowProbe::mainButton (narrow).getBounds().getWidth(), 24);
@@ -97,23 +109,26 @@ TEST (ui, rowButtonsArePlacedFromTheRight)
 
 TEST (ui, tickBoxSitsLeftOrBesideTheNote)
 {
-    ProductRow plain (product (""), {});
+    ManagerController controller ({}, "public");
+    ProductRow plain (controller, product (""));
     plain.setBounds (0, 0, 700, 148);
     EXPECT_EQ (ProductRowProbe::appToggle (plain).getBounds(), juce::Rectangle<int> (18, 115, 210, 24));
 
-    ProductRow withNote (product (""), { false, "The download was interrupted." });
+    ManagerControllerProbe::notes (controller)["glass"] = { false, "The download was interrupted." };
+    ProductRow withNote (controller, product (""));
     withNote.setBounds (0, 0, 700, 148);
     EXPECT_EQ (ProductRowProbe::appToggle (withNote).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
 
-    ProductRow withReleaseNotes (product ("", "1.4.2", "A ping-pong mode."), {});
+    ProductRow withReleaseNotes (controller, product ("", "1.4.2", "A ping-pong mode."));
     withReleaseNotes.setBounds (0, 0, 700, 148);
     EXPECT_EQ (ProductRowProbe::appToggle (withReleaseNotes).getBounds(), juce::Rectangle<int> (472, 115, 210, 24));
 }
 
 TEST (ui, rowPaintsCardTileTextsAndPill)
 {
+    ManagerController controller ({}, "public");
     SandboxHome sandbox;
-    ProductRow row (product (""), {});
+    ProductRow row (controller, product (""));
     const auto image = render (row, 700, 148);
 
     EXPECT_TRUE (isColour (image, 10, 60, 0xff14161b));                // card
@@ -126,7 +141,8 @@ TEST (ui, rowPaintsCardTileTextsAndPill)
 
 TEST (ui, progressBarIsProportionalAndNeverThinnerThanItsCaps)
 {
-    ProductRow row (product (""), {});
+    ManagerController controller ({}, "public");
+    ProductRow row (controller, product (""));
     ProductRowProbe::setBusy (row, true, "Downloading...");
     const auto bx = 18 + 664 - 230;
     const auto trackY = 22 + 33 + 2;
@@ -148,13 +164,14 @@ TEST (ui, progressBarIsProportionalAndNeverThinnerThanItsCaps)
 
 TEST (ui, aDownloadsAmountsAndTimeLeftFitBesideTheNameAtTheWindowsWidth)
 {
+    ManagerController controller ({}, "public");
     // The row of a 760-pixel window, with the widest status a download can have.
     constexpr int rowWidth = 712;
     const juce::String status ("Downloading... 1023.9 MB of 1023.9 GB, about 23 h 55 min left");
     const auto small = Quenlor::textOptions (12.5f, Quenlor::weightFromName ("Regular"));
     const auto nameRight = 110.0f + Fonts::widthOf (Quenlor::textOptions (18.0f, Quenlor::weightFromName ("Semibold")), "Glass Organ Pro");
 
-    ProductRow row (product (""), {});
+    ProductRow row (controller, product (""));
     ProductRowProbe::setBusy (row, true, status);
     const auto image = render (row, rowWidth, 148);
     keepSnapshot (image, "row-downloading");
@@ -177,29 +194,31 @@ TEST (ui, aDownloadsAmountsAndTimeLeftFitBesideTheNameAtTheWindowsWidth)
     EXPECT_FALSE (inkAt (area.getX() - 4));
 }
 
-TEST (ui, sweepTimerRunsOnlyWhileBusyAndBusyIsReported)
+TEST (ui, sweepTimerRunsOnlyWhileTheControllerReportsAnInstall)
 {
-    ProductRow row (product (""), {});
-    juce::Array<bool> reports;
-    row.onBusyChanged = [&] (bool busy) { reports.add (busy); };
+    ManagerController controller ({}, "public");
+    ProductRow row (controller, product (""));
 
     EXPECT_FALSE (ProductRowProbe::timerRunning (row));
     ProductRowProbe::setBusy (row, true, "Starting...");
     EXPECT_TRUE (ProductRowProbe::timerRunning (row));
+    EXPECT_TRUE (row.isBusy());
     ProductRowProbe::setBusy (row, false, {});
     EXPECT_FALSE (ProductRowProbe::timerRunning (row));
-    EXPECT_EQ (reports, juce::Array<bool> ({ true, false }));
+    EXPECT_FALSE (row.isBusy());
 }
 
-TEST (ui, openAppWithoutTheAppReportsAFailure)
+TEST (ui, openAppWithoutTheAppKeepsAFailureNote)
 {
     SandboxHome sandbox;
-    ProductRow row (product ("1.2.0", "1.2.0", "", { "AU", "VST3", "App" }), {});
-    Note received;
-    row.onNote = [&] (const Note& note) { received = note; };
+    ManagerController controller ({}, "public");
+    ProductRow row (controller, product ("1.2.0", "1.2.0", "", { "AU", "VST3", "App" }));
+    juce::StringArray noted;
+    controller.onNote = [&] (const juce::String& productId) { noted.add (productId); };
 
     ProductRowProbe::openAppButton (row).onClick();
 
-    EXPECT_FALSE (received.ok);
-    EXPECT_EQ (received.text, "Couldn't open the Glass Organ Pro app. Try Update, or open it from your Applications folder.");
+    EXPECT_EQ (noted, juce::StringArray ("glass"));
+    EXPECT_FALSE (controller.noteFor ("glass").ok);
+    EXPECT_EQ (controller.noteFor ("glass").text, "Couldn't open the Glass Organ Pro app. Try Update, or open it from your Applications folder.");
 }

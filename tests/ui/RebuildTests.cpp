@@ -1,5 +1,8 @@
+#include "install/InstallJob.h"
+#include "install/WorkFolderLock.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/Snapshot.h"
 #include "support/UnreachableServer.h"
 #include "ui/Probes.h"
 
@@ -119,6 +122,52 @@ TEST_F (RebuildTest, anUninstallThatCannotRunSaysWhyInTheNote)
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
     EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "Nothing was uninstalled: the product was being installed.");
     ProductRowProbe::setBusy (row (0), false, {});
+}
+
+TEST_F (RebuildTest, anUninstallWaitsForAnInstallThatTheProgramRuns)
+{
+    install ("a");
+    deliver ({ "a" });
+    row (0).onUninstallChosen();
+
+    // The program's install holds the product's work folder while it runs.
+    const auto folder = InstallJob::workFolderFor ("a");
+    auto programsInstall = std::make_unique<WorkFolderLock> (folder, true);
+    ASSERT_TRUE (programsInstall->isHeld());
+
+    asked[0].second (1);
+    pump();
+    EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").isDirectory());
+    EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "Nothing was uninstalled: the product was being installed.");
+
+    // Once it has ended, the same uninstall goes ahead.
+    programsInstall.reset();
+    WorkFolderLock::remove (folder);
+    row (0).onUninstallChosen();
+    asked[1].second (1);
+    pump();
+    EXPECT_FALSE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
+    EXPECT_TRUE (MainComponentProbe::notes (component)["a"].ok);
+}
+
+TEST_F (RebuildTest, aProductFoundOnlyUnderAnEarlierNameIsOfferedTheMove)
+{
+    makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Older.vst3"), "1.0");
+    CatalogResult result;
+    auto renamed = product ("a");
+    renamed.formerBundles = { "Older" };
+    result.products.add (renamed);
+    MainComponentProbe::deliverCatalog (component, "public", result);
+
+    ASSERT_EQ (MainComponentProbe::rows (component).size(), 1);
+    EXPECT_TRUE (ProductRowProbe::mainButton (row (0)).isVisible());
+    EXPECT_EQ (ProductRowProbe::mainButton (row (0)).getButtonText(), "Update");
+    EXPECT_TRUE (row (0).getDescription().contains ("Installed under an earlier name")) << row (0).getDescription();
+
+    juce::Image image (juce::Image::ARGB, row (0).getWidth(), row (0).getHeight(), true);
+    juce::Graphics g (image);
+    row (0).paintEntireComponent (g, false);
+    keepSnapshot (image, "row-under-an-earlier-name");
 }
 
 TEST_F (RebuildTest, aHeldOffRebuildStillShowsTheRestOfTheWindow)

@@ -1,4 +1,4 @@
-#include "install/FileHandle.h"
+#include "common/FileHandle.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,25 @@
+#include "cli/InstallRun.h"
+#include "cli/MessageLoop.h"
+#include "cli/ProgressReport.h"
+
+bool runInstall (ManagerController& controller, const Product& product, Console& console)
+{
+    ProgressReport report (console, product);
+
+    controller.onInstallChanged = [&controller, &report] (const juce::String& productId)
+    {
+        if (const auto progress = controller.installProgress (productId))
+            report.show (progress->text, progress->fraction);
+    };
+
+    // The install's reports and then its outcome come through the message
+    // loop, in that order: once it has ended, nothing of it is left to come.
+    controller.startInstall (product);
+    MessageLoop::runUntil ([&] { return ! controller.isInstalling (product.id); },
+                           [&] { controller.cancelInstall (product.id); });
+
+    controller.onInstallChanged = nullptr;
+    const auto outcome = controller.noteFor (product.id);
+    report.finish (outcome.ok, outcome.text);
+    return outcome.ok;
+}

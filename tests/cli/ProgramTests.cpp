@@ -1,0 +1,130 @@
+#include "cli/Program.h"
+#include "install/BundleVersion.h"
+#include "install/InstalledProducts.h"
+#include "install/InstallJob.h"
+#include "install/InterruptedInstalls.h"
+#include "install/Locations.h"
+#include "storage/Inventory.h"
+#include "support/Sandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+// The program does the start-up housekeeping of the window before its
+// command, and leaves alone what a window beside it is doing.
+namespace
+{
+    Product tidalDelay()
+    {
+        Product product;
+        product.id = "tidal-delay";
+        product.bundleName = "Tidal Delay";
+        return product;
+    }
+
+    juce::File workFolder()
+    {
+        return InstallJob::workFolderFor (tidalDelay().id);
+    }
+
+    /** What a kill leaves of an update that had moved the previous VST3
+        aside and placed nothing yet: the product seems to have no VST3.
+        Returns where the VST3 belongs. */
+    juce::File interruptedUpdate()
+    {
+        const auto target = Locations::vst3 (tidalDelay());
+        makeBundle (target, "1.3.0");
+        const auto source = makeBundle (workFolder().getChildFile ("unpacked/Tidal Delay.vst3"), "1.4.2");
+        EXPECT_TRUE (recordPlacing (workFolder(), { { source, target } }));
+        EXPECT_TRUE (target.moveFileTo (backupIn (workFolder(), target)));
+        return target;
+    }
+
+    struct Run
+    {
+        int exitCode = -1;
+        std::string out, err;
+    };
+
+    Run runInProcess (Request::Command command, juce::StringArray ids = {})
+    {
+        std::ostringstream out, err;
+        std::istringstream in;
+        Console console { out, err, in };
+        Request request;
+        request.command = command;
+        request.ids = std::move (ids);
+        request.yes = true;
+        const auto exitCode = runProgram (request, console);
+        return { exitCode, out.str(), err.str() };
+    }
+
+    /** The program itself, as a second process beside this one. */
+    int runBesideThisProcess (const juce::String& command)
+    {
+        juce::ChildProcess program;
+
+        if (! program.start (juce::StringArray { QUENLOR_PROGRAM_PATH, command }, 0))
+            return -1;
+
+        program.waitForProcessToFinish (30000);
+        return (int) program.getExitCode();
+    }
+}
+
+TEST (cli, theProgramRecoversAnInterruptedInstallBeforeItsCommand)
+{
+    SandboxHome sandbox;
+    const auto vst3 = interruptedUpdate();
+    ASSERT_FALSE (vst3.exists());
+
+    EXPECT_EQ (runInProcess (Request::Command::log).exitCode, 0);
+    EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
+    EXPECT_FALSE (workFolder().exists());
+}
+
+TEST (cli, theProgramLeavesAloneTheInstallThatAWindowRuns)
+{
+    SandboxHome sandbox;
+    const auto vst3 = interruptedUpdate();
+
+    {
+        // A window's install holds its work folder for as long as it runs.
+        const WorkFolderLock windowsInstall (workFolder(), false);
+        ASSERT_TRUE (windowsInstall.isHeld());
+
+        EXPECT_EQ (runBesideThisProcess ("log"), 0);
+        EXPECT_FALSE (vst3.exists());
+        EXPECT_TRUE (backupIn (workFolder(), vst3).isDirectory()) << "the window's work is not the program's";
+    }
+
+    // Once the window is gone, the next start of the program recovers it.
+    EXPECT_EQ (runBesideThisProcess ("log"), 0);
+    EXPECT_EQ (readBundleVersion (vst3), "1.3.0");
+}
+
+// Nothing listens where the tests point the program: the catalog can't be
+// reached, and the records of what is installed stand in for it.
+TEST (cli, withoutTheCatalogTheRecordsListAndUninstall)
+{
+    SandboxHome sandbox;
+    auto product = tidalDelay();
+    product.name = "Tidal Delay";
+    product.formerBundles = { "TidalDelay" };
+    makeBundle (Locations::vst3 (product), "1.3.0");
+    InstalledProducts::recordInstall (product, "beta");
+
+    const auto listed = runInProcess (Request::Command::list);
+    EXPECT_EQ (listed.exitCode, 4);
+    EXPECT_NE (listed.out.find ("tidal-delay  Tidal Delay  1.3.0    1.3.0 (VST3)  installed"), std::string::npos) << listed.out;
+    EXPECT_NE (listed.err.find ("Couldn't reach the product server."), std::string::npos) << listed.err;
+
+    const auto uninstalled = runInProcess (Request::Command::uninstall, { "tidal-delay" });
+    EXPECT_EQ (uninstalled.exitCode, 0) << uninstalled.err;
+    EXPECT_FALSE (Locations::vst3 (product).exists());
+    ASSERT_TRUE (Inventory::read().has_value());
+    EXPECT_TRUE (Inventory::read()->empty());
+
+    EXPECT_EQ (runInProcess (Request::Command::uninstall, { "tidal-delay" }).exitCode, 2) << "no longer known";
+}

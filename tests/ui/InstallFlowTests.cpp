@@ -1,0 +1,111 @@
+#include "install/InstallJob.h"
+#include "install/InstalledProducts.h"
+#include "install/Locations.h"
+#include "install/WorkFolderLock.h"
+#include "support/MessagePump.h"
+#include "support/ReferenceServerTest.h"
+#include "support/Sandbox.h"
+#include "ui/Probes.h"
+
+// An install as the user runs it: a click on a row's button, the progress
+// the controller reports, and the note under the rebuilt row; and the window
+// closed while the install runs.
+namespace
+{
+    class installFlow : public ReferenceServerTest
+    {
+    protected:
+        SandboxHome sandbox;
+
+        static std::unique_ptr<MainComponent> openWindow()
+        {
+            auto component = std::make_unique<MainComponent>();
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (*component); });
+            return component;
+        }
+
+        static ProductRow* rowOf (MainComponent& component, const juce::String& productId)
+        {
+            for (auto* row : MainComponentProbe::rows (component))
+                if (row->getProduct().id == productId)
+                    return row;
+
+            return nullptr;
+        }
+
+        static Product glassOrgan (MainComponent& component)
+        {
+            for (const auto& product : MainComponentProbe::products (component))
+                if (product.id == "glass-organ")
+                    return product;
+
+            return {};
+        }
+    };
+}
+
+TEST_F (installFlow, aClickOnInstallEndsInTheNoteOfTheRebuiltRow)
+{
+    auto window = openWindow();
+    auto* row = rowOf (*window, "glass-organ");
+    ASSERT_NE (row, nullptr);
+    ASSERT_EQ (ProductRowProbe::mainButton (*row).getButtonText(), "Install");
+    juce::Component::SafePointer<ProductRow> clicked (row);
+
+    ProductRowProbe::mainButton (*row).triggerClick();
+    pumpMessagesUntil ([&] { return clicked != nullptr && clicked->isBusy(); });
+    ASSERT_NE (clicked.getComponent(), nullptr);
+    EXPECT_FALSE (ProductRowProbe::mainButton (*clicked).isVisible());
+    EXPECT_FALSE (MainComponentProbe::refreshButton (*window).isEnabled());
+    EXPECT_FALSE (MainComponentProbe::accountButton (*window).isEnabled());
+
+    // The rebuild after the note replaces the row.
+    pumpMessagesUntil ([&] { return clicked == nullptr && ! MainComponentProbe::loading (*window); });
+    ASSERT_EQ (clicked.getComponent(), nullptr);
+    row = rowOf (*window, "glass-organ");
+    ASSERT_NE (row, nullptr);
+
+    const auto& note = ProductRowProbe::note (*row);
+    EXPECT_TRUE (note.ok) << note.text;
+    EXPECT_TRUE (note.text.startsWith ("Installed version 2.1.0.")) << note.text;
+    EXPECT_EQ (row->getProduct().installedVersion, "2.1.0");
+    EXPECT_FALSE (ProductRowProbe::mainButton (*row).isVisible()) << "up to date now";
+    EXPECT_TRUE (Locations::vst3 (glassOrgan (*window)).isDirectory());
+    EXPECT_TRUE (MainComponentProbe::refreshButton (*window).isEnabled());
+
+    // Recorded, so that it can be listed and uninstalled without the catalog.
+    const auto recorded = InstalledProducts::recorded();
+    ASSERT_EQ (recorded.size(), 1);
+    EXPECT_EQ (recorded[0].id, "glass-organ");
+    EXPECT_EQ (recorded[0].version, "2.1.0");
+}
+
+TEST_F (installFlow, closingTheWindowMidInstallStopsAndWaitsForIt)
+{
+    auto window = openWindow();
+    const auto product = glassOrgan (*window);
+    auto* row = rowOf (*window, product.id);
+    ASSERT_NE (row, nullptr);
+
+    ASSERT_TRUE (reference->setFault ("slow-download"));
+    ProductRowProbe::mainButton (*row).triggerClick();
+    auto& controller = MainComponentProbe::controller (*window);
+    pumpMessagesUntil ([&]
+    {
+        const auto progress = controller.installProgress (product.id);
+        return controller.noteFor (product.id).text.isNotEmpty()
+            || (progress.has_value() && progress->text.startsWith ("Downloading"));
+    });
+    ASSERT_TRUE (controller.isInstalling (product.id)) << controller.noteFor (product.id).text;
+
+    window.reset();
+
+    // Gone with the window: nothing placed, and its work folder free for the next install.
+    EXPECT_FALSE (Locations::vst3 (product).exists());
+    EXPECT_FALSE (Locations::au (product).exists());
+    const WorkFolderLock lock (InstallJob::workFolderFor (product.id), false);
+    EXPECT_TRUE (lock.isHeld() || ! InstallJob::workFolderFor (product.id).exists());
+
+    // What the job posted on its way out finds nobody, and harms nothing.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+}
