@@ -1,39 +1,7 @@
 #include "platform/PlatformDetail.h"
 
+#include <CoreFoundation/CoreFoundation.h>
 #include <vector>
-
-// Here the system's own tables fold names, through CoreFoundation's C
-// interface. Where this file is only compiled, not run, the few declarations
-// it uses stand in for the system's header.
-#if __has_include(<CoreFoundation/CoreFoundation.h>)
- #include <CoreFoundation/CoreFoundation.h>
-#else
-extern "C"
-{
-    using CFIndex = long;
-    using CFOptionFlags = unsigned long;
-    using CFStringEncoding = unsigned int;
-    using Boolean = unsigned char;
-    using CFTypeRef = const void*;
-    using CFAllocatorRef = const struct __CFAllocator*;
-    using CFLocaleRef = const struct __CFLocale*;
-    using CFStringRef = const struct __CFString*;
-    using CFMutableStringRef = struct __CFString*;
-
-    enum : CFStringEncoding { kCFStringEncodingUTF8 = 0x08000100 };
-    enum : CFOptionFlags { kCFCompareCaseInsensitive = 1 };
-    enum CFStringNormalizationForm { kCFStringNormalizationFormD = 0 };
-
-    CFStringRef CFStringCreateWithCString (CFAllocatorRef, const char*, CFStringEncoding);
-    CFMutableStringRef CFStringCreateMutableCopy (CFAllocatorRef, CFIndex, CFStringRef);
-    void CFStringNormalize (CFMutableStringRef, CFStringNormalizationForm);
-    void CFStringFold (CFMutableStringRef, CFOptionFlags, CFLocaleRef);
-    CFIndex CFStringGetLength (CFStringRef);
-    CFIndex CFStringGetMaximumSizeForEncoding (CFIndex, CFStringEncoding);
-    Boolean CFStringGetCString (CFStringRef, char*, CFIndex, CFStringEncoding);
-    void CFRelease (CFTypeRef);
-}
-#endif
 
 namespace Platform::detail
 {

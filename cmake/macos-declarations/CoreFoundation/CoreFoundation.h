@@ -17,6 +17,9 @@ typedef int32_t SInt32;
 typedef const void* CFTypeRef;
 typedef const struct __CFAllocator* CFAllocatorRef;
 typedef const struct __CFString* CFStringRef;
+typedef struct __CFString* CFMutableStringRef;
+typedef const struct __CFLocale* CFLocaleRef;
+typedef unsigned long CFOptionFlags;
 typedef const struct __CFDictionary* CFDictionaryRef;
 typedef const struct __CFArray* CFArrayRef;
 typedef const struct __CFNumber* CFNumberRef;
@@ -27,6 +30,9 @@ typedef struct __CFRunLoopSource* CFRunLoopSourceRef;
 typedef CFStringRef CFRunLoopMode;
 
 enum { kCFStringEncodingUTF8 = 0x08000100 };
+enum { kCFCompareCaseInsensitive = 1 };
+
+typedef enum { kCFStringNormalizationFormD = 0 } CFStringNormalizationForm;
 
 typedef enum { kCFNumberIntType = 9 } CFNumberType;
 
@@ -62,6 +68,9 @@ CFTypeID CFDictionaryGetTypeID (void);
 CFTypeID CFURLGetTypeID (void);
 
 CFStringRef CFStringCreateWithCString (CFAllocatorRef alloc, const char* cStr, CFStringEncoding encoding);
+CFMutableStringRef CFStringCreateMutableCopy (CFAllocatorRef alloc, CFIndex maxLength, CFStringRef theString);
+void CFStringNormalize (CFMutableStringRef theString, CFStringNormalizationForm theForm);
+void CFStringFold (CFMutableStringRef theString, CFOptionFlags theFlags, CFLocaleRef theLocale);
 CFIndex CFStringGetLength (CFStringRef theString);
 CFIndex CFStringGetMaximumSizeForEncoding (CFIndex length, CFStringEncoding encoding);
 Boolean CFStringGetCString (CFStringRef theString, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
