@@ -1,6 +1,5 @@
 #include "cli/CatalogLoad.h"
 #include "cli/MessageLoop.h"
-#include "install/InstalledState.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 
@@ -25,10 +24,5 @@ std::optional<juce::Array<Product>> loadProducts (ManagerController& controller,
         return std::nullopt;
     }
 
-    auto products = catalog.products;
-
-    for (auto& product : products)
-        detectInstalledCopy (product);
-
-    return products;
+    return controller.productsAsInstalled();
 }
