@@ -136,7 +136,7 @@ TEST_F (RebuildTest, anUninstallWaitsForAnInstallThatTheProgramRuns)
     ASSERT_TRUE (programsInstall->isHeld());
 
     asked[0].second (1);
-    pump();
+    pumpPostedMessages();
     EXPECT_TRUE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").isDirectory());
     EXPECT_EQ (MainComponentProbe::notes (component)["a"].text, "Nothing was uninstalled: the product was being installed.");
 
@@ -145,7 +145,7 @@ TEST_F (RebuildTest, anUninstallWaitsForAnInstallThatTheProgramRuns)
     WorkFolderLock::remove (folder);
     row (0).onUninstallChosen();
     asked[1].second (1);
-    pump();
+    pumpPostedMessages();
     EXPECT_FALSE (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/Bundlea.vst3").exists());
     EXPECT_TRUE (MainComponentProbe::notes (component)["a"].ok);
 }
