@@ -1,5 +1,6 @@
 #include "install/ArchiveUnpacker.h"
 #include "common/FileHandle.h"
+#include "platform/WriteBack.h"
 
 #include <cerrno>
 #include <cstring>
@@ -284,8 +285,16 @@ namespace
             const auto written = entry.method == stored ? copy (file.get(), task, buffers.data)
                                                         : inflate (file.get(), entry, task.crc, buffers);
 
-            if (! written || task.isPiece)
-                return written;
+            if (! written)
+                return false;
+
+            // The install syncs every placed file before it calls itself
+            // done; starting each file's write-back now leaves that sync
+            // little to wait for.
+            Platform::startWriteBack (file.get());
+
+            if (task.isPiece)
+                return true;
 
             if (task.crc != entry.crc)
                 return fail (damaged);
