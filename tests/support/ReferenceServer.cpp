@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +53,29 @@ namespace
                 earlier.deleteRecursively();
     }
 
+    /** Puts a kept shop into a fresh data folder. Its packages, most of its
+        bytes and never written by a test, are linked rather than copied; the
+        catalogs, which tests change, are copied. */
+    bool placeKeptShop (const juce::File& kept, const juce::File& products)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (kept, true, "*", juce::File::findFiles))
+        {
+            const auto& file = entry.getFile();
+            const auto target = products.getChildFile (file.getRelativePathFrom (kept));
+
+            if (target.getParentDirectory().createDirectory().failed())
+                return false;
+
+            const auto linked = file.getParentDirectory().getFileName() == "files"
+                             && ::link (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+
+            if (! linked && ! file.copyFileTo (target))
+                return false;
+        }
+
+        return true;
+    }
+
     std::unique_ptr<ReferenceServer> sharedServer;
 }
 
@@ -86,7 +110,7 @@ bool ReferenceServer::start (const juce::StringArray& options)
 {
     const auto products = folder.getChildFile ("products");
     const auto keptShop = keptSampleShop();
-    const auto shopWasKept = keptShop.isDirectory() && keptShop.copyDirectoryTo (products);
+    const auto shopWasKept = keptShop.isDirectory() && placeKeptShop (keptShop, products);
     const auto passwordFile = folder.getChildFile ("demo-password");
 
     if (! passwordFile.replaceWithText (password))
