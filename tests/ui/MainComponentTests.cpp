@@ -132,8 +132,6 @@ TEST_F (MainComponentTest, rebuildsWaitForEveryBusyRow)
     EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
     EXPECT_FALSE (MainComponentProbe::refreshPending (component));
     EXPECT_TRUE (MainComponentProbe::accountButton (component).isEnabled());
-
-    component.rowBusyChanged (false);
     EXPECT_EQ (MainComponentProbe::busyRows (component), 0);
 }
 
