@@ -210,7 +210,7 @@ juce::var ReferenceServer::lastCatalogRequest() const
 juce::var ReferenceServer::get (const juce::String& path) const
 {
     return jsonFrom (juce::URL (origin + path).createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (5000)));
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (30000)));
 }
 
 juce::var ReferenceServer::post (const juce::String& path, const juce::var& body) const
@@ -218,5 +218,5 @@ juce::var ReferenceServer::post (const juce::String& path, const juce::var& body
     return jsonFrom (juce::URL (origin + path).withPOSTData (juce::JSON::toString (body, true)).createInputStream (
         juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
             .withExtraHeaders ("Content-Type: application/json")
-            .withConnectionTimeoutMs (5000)));
+            .withConnectionTimeoutMs (30000)));
 }
