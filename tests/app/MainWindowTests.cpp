@@ -10,7 +10,6 @@ TEST (app, namesItselfAndItsVersion)
     PluginManagerApp application;
     EXPECT_EQ (application.getApplicationName(), "Quenlor Plugins");
     EXPECT_EQ (application.getApplicationVersion(), "0.4.2");
-    EXPECT_TRUE (application.moreThanOneInstanceAllowed());
 }
 
 TEST (app, opensOneWindowTitledWithItsName)

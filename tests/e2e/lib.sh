@@ -82,14 +82,22 @@ start_app() {  # [prefix...]
     window_x=$geometry_x window_y=$geometry_y
 }
 
-# True once the application's window is shown, has the focus, and the
-# window manager has placed it: at the same place in two looks a moment
-# apart. A window of an application killed a moment ago may still be
-# listed: take only one that the X server still shows. Sets window and
-# geometry_*.
+# True once the application's window is shown, has the focus (a click on a
+# window without it can be lost), and the window manager has placed it: at
+# the same place in two looks a moment apart. A window of an application
+# killed a moment ago may still be listed: take only one that the X server
+# still shows. Sets window and geometry_*.
 app_window_settled() {
     window=$(xdotool search --onlyvisible --name "^Quenlor Plugins$" 2>/dev/null | tail -1 || true)
-    [ -n "$window" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ] && window_settled "$window"
+    [ -n "$window" ] && window_focused "$window" && window_settled "$window"
+}
+
+# The window manager gives a new window the focus, but not always at once;
+# it is asked to when the window is still without it.
+window_focused() {  # window
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ] && return 0
+    xdotool windowactivate "$1" > /dev/null 2>&1 || true
+    return 1
 }
 
 # True once a window is shown and stays where it is for a moment. Leaves its

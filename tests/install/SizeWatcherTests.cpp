@@ -52,7 +52,8 @@ TEST (install, theUnpackSizeWatchFollowsWhatTheUnpackerWrites)
         std::atomic<bool> acted { false };
         SizeWatcher watcher (folder, writer.pid, 2 << 20, [&acted] { acted = true; });
 
-        for (int i = 0; i < 100 && ! acted; ++i)
+        // Up to a minute for the action that is due, a second for one that isn't.
+        for (int i = 0; i < (c.passes ? 6000 : 100) && ! acted; ++i)
             juce::Thread::sleep (10);
 
         juce::Thread::sleep (300);

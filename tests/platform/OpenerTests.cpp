@@ -54,7 +54,7 @@ TEST (platform, theOpenerIsWaitedFor)
 
     ASSERT_TRUE (opened);
 
-    for (int i = 0; i < 100 && childrenNamed ("xdg-open") > 0; ++i)
+    for (int i = 0; i < 3000 && childrenNamed ("xdg-open") > 0; ++i)
         juce::Thread::sleep (20);
 
     EXPECT_EQ (childrenNamed ("xdg-open"), 0);

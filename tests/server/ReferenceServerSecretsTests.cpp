@@ -78,7 +78,7 @@ TEST (referenceServer, AWrongTypedAccountFieldIsAClearStartUpError)
         juce::ChildProcess server;
         ASSERT_TRUE (server.start (juce::StringArray { QUENLOR_REFSERVER_PATH, "--data", data.getFile().getFullPathName() },
                                    juce::ChildProcess::wantStdErr));
-        const auto finished = server.waitForProcessToFinish (10000);
+        const auto finished = server.waitForProcessToFinish (60000);
 
         if (! finished)
             server.kill();

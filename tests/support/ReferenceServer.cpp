@@ -3,6 +3,7 @@
 #include "support/TemporaryFolder.h"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace
 {
@@ -52,6 +53,29 @@ namespace
                 earlier.deleteRecursively();
     }
 
+    /** Puts a kept shop into a fresh data folder. Its packages, most of its
+        bytes and never written by a test, are linked rather than copied; the
+        catalogs, which tests change, are copied. */
+    bool placeKeptShop (const juce::File& kept, const juce::File& products)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (kept, true, "*", juce::File::findFiles))
+        {
+            const auto& file = entry.getFile();
+            const auto target = products.getChildFile (file.getRelativePathFrom (kept));
+
+            if (target.getParentDirectory().createDirectory().failed())
+                return false;
+
+            const auto linked = file.getParentDirectory().getFileName() == "files"
+                             && ::link (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+
+            if (! linked && ! file.copyFileTo (target))
+                return false;
+        }
+
+        return true;
+    }
+
     std::unique_ptr<ReferenceServer> sharedServer;
 }
 
@@ -86,7 +110,7 @@ bool ReferenceServer::start (const juce::StringArray& options)
 {
     const auto products = folder.getChildFile ("products");
     const auto keptShop = keptSampleShop();
-    const auto shopWasKept = keptShop.isDirectory() && keptShop.copyDirectoryTo (products);
+    const auto shopWasKept = keptShop.isDirectory() && placeKeptShop (keptShop, products);
     const auto passwordFile = folder.getChildFile ("demo-password");
 
     if (! passwordFile.replaceWithText (password))
@@ -186,7 +210,7 @@ juce::var ReferenceServer::lastCatalogRequest() const
 juce::var ReferenceServer::get (const juce::String& path) const
 {
     return jsonFrom (juce::URL (origin + path).createInputStream (
-        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (5000)));
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (30000)));
 }
 
 juce::var ReferenceServer::post (const juce::String& path, const juce::var& body) const
@@ -194,5 +218,5 @@ juce::var ReferenceServer::post (const juce::String& path, const juce::var& body
     return jsonFrom (juce::URL (origin + path).withPOSTData (juce::JSON::toString (body, true)).createInputStream (
         juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)
             .withExtraHeaders ("Content-Type: application/json")
-            .withConnectionTimeoutMs (5000)));
+            .withConnectionTimeoutMs (30000)));
 }

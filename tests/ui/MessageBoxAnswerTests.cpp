@@ -119,6 +119,8 @@ TEST (ui, loginCodeBoxOpensTheBrowserOrCancelsTheLogin)
             FakeMessageBox box (numbering);
             OpenerSpy opener;
             MainComponent component;
+            // The window waits for its login's poller when it goes.
+            MainComponentProbe::controller (component).setLoginPollInterval (std::chrono::milliseconds (10));
             auto& accountButton = MainComponentProbe::accountButton (component);
             ASSERT_EQ (accountButton.getButtonText(), "Log in");
 
