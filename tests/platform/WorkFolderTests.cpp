@@ -9,8 +9,11 @@ namespace
 {
     juce::String foldersSeenBy (const juce::File& executable)
     {
+        // Only its standard output: a debug build of the framework greets
+        // on the error stream.
         juce::ChildProcess process;
-        return process.start (juce::StringArray { executable.getFullPathName() }) ? process.readAllProcessOutput() : juce::String();
+        return process.start (juce::StringArray { executable.getFullPathName() }, juce::ChildProcess::wantStdOut)
+                   ? process.readAllProcessOutput() : juce::String();
     }
 }
 
