@@ -61,8 +61,9 @@ juce::Array<juce::File> former (const Product& product)
             const auto isCurrent = std::any_of (std::begin (current), std::end (current),
                                                 [&] (const juce::File& c) { return samePlace (c, location); });
 
+            // A name the catalog repeats is still one bundle, moved once.
             if (location.exists() && ! isCurrent)
-                found.add (location);
+                found.addIfNotAlreadyThere (location);
         }
     }
 

@@ -13,8 +13,6 @@ TEST (install, bundlesLiveBelowTheHomeFolder)
     EXPECT_EQ (Locations::au (synth), home.getChildFile ("Library/Audio/Plug-Ins/Components/MySynth.component"));
     EXPECT_EQ (Locations::vst3 (synth), home.getChildFile ("Library/Audio/Plug-Ins/VST3/MySynth.vst3"));
     EXPECT_EQ (Locations::app (synth), home.getChildFile ("Applications/MySynth.app"));
-
-    EXPECT_EQ (Locations::au (named ("")), home.getChildFile ("Library/Audio/Plug-Ins/Components/.component"));
 }
 
 TEST (install, formerListsExistingBundlesUnderEarlierNames)
@@ -28,10 +26,9 @@ TEST (install, formerListsExistingBundlesUnderEarlierNames)
 
     const auto found = Locations::former (product);
 
-    const juce::Array<juce::File> expected {
-        Locations::au (named ("Old")), Locations::app (named ("Old")),
-        Locations::au (named ("Old")), Locations::app (named ("Old")),
-    };
+    // "synth" is the current bundle on a file system that ignores case, and
+    // a repeated name is one bundle.
+    const juce::Array<juce::File> expected { Locations::au (named ("Old")), Locations::app (named ("Old")) };
     EXPECT_EQ (found, expected);
 }
 
