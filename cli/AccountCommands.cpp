@@ -1,7 +1,10 @@
 #include "cli/AccountCommands.h"
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
 #include "cli/MessageLoop.h"
+#include "cli/NotStarted.h"
+#include "cli/ProgramWording.h"
 #include "platform/Platform.h"
 
 namespace
@@ -17,7 +20,7 @@ namespace
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
-            console.err << controller.getAccountStatus() << std::endl;
+            console.err << inProgramWords (controller.getAccountStatus()) << std::endl;
             return someFailed;
         }
 
@@ -27,13 +30,15 @@ namespace
 
     void showCode (const juce::String& address, const juce::String& code, const Request& request, Console& console)
     {
+        // The address alone on its line: a terminal takes what touches it into the link.
         console.out << "Your login code: " << code << "\n"
-                    << "Log in with your store account at " << address << "; the page then asks for this code." << std::endl;
+                    << "Log in with your store account at this address, where the page asks for the code:\n"
+                    << address << std::endl;
 
         if (! request.noBrowser && ! Platform::openInBrowser (address))
             console.err << "Couldn't open your browser: please open the address yourself." << std::endl;
 
-        console.out << "Waiting for the login in the browser..." << std::endl;
+        console.err << "Waiting for the login in the browser..." << std::endl;
     }
 }
 
@@ -60,9 +65,12 @@ int runLogin (const Request& request, Console& console)
     MessageLoop::runUntil ([&] { return loggedIn || ! controller->isLoginRunning(); },
                            [&controller] { controller->startLogin(); });
 
+    if (! loggedIn && Interrupt::requested())
+        return stoppedBefore (nullptr, nullptr, console);
+
     if (! loggedIn)
     {
-        console.err << controller->getAccountStatus() << std::endl;
+        console.err << inProgramWords (controller->getAccountStatus()) << std::endl;
         return someFailed;
     }
 

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
+#include "cli/NotStarted.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
 #include "install/ProductState.h"
@@ -52,10 +53,10 @@ namespace
 int runInstallOrUpdate (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
-    const auto catalog = loadProducts (*controller, console);
+    const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
-        return catalogFailed;
+        return controller->isCatalogLoading() ? stoppedBefore (nullptr, nullptr, console) : catalogFailed;
 
     juce::Array<Product> products;
 
@@ -80,10 +81,13 @@ int runInstallOrUpdate (const Request& request, Console& console)
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return someFailed;
+            return stoppedBefore (&product, products.end(), console);
 
         allSucceeded = installOrUpdate (*controller, product, request, console) && allSucceeded;
     }
+
+    if (Interrupt::requested())
+        return stoppedBefore (products.end(), products.end(), console);
 
     return allSucceeded ? allDone : someFailed;
 }

@@ -1,6 +1,7 @@
 #include "cli/ListCommand.h"
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
+#include "cli/NotStarted.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
 #include "install/InstalledProducts.h"
@@ -23,14 +24,14 @@ int runList (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
 
-    if (const auto products = loadProducts (*controller, console))
+    if (const auto products = loadProducts (*controller, request, console))
     {
         show (request, controller->getChannel(), *products, ListedFrom::catalog, console);
         return allDone;
     }
 
     if (controller->isCatalogLoading())
-        return catalogFailed;
+        return stoppedBefore (nullptr, nullptr, console);
 
     // Without the catalog, what is installed is still known from the records.
     show (request, controller->getChannel(), InstalledProducts::recorded(), ListedFrom::records, console);

@@ -9,7 +9,8 @@ struct Request
 
     Command command = Command::list;
     juce::StringArray ids;
-    juce::String channel;   // empty: the channel the user chose last
+    juce::String channel;   // empty: the channel the user chose last in the window
+    juce::String channelOrigin; // where the channel was asked: "--channel" or "QUENLOR_CHANNEL"
     bool json = false;
     bool noApp = false;
     bool all = false;

@@ -2,6 +2,7 @@
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/NotStarted.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressLine.h"
 #include "install/InstalledProducts.h"
@@ -11,15 +12,24 @@
 
 namespace
 {
-    bool confirmed (const Product& product, Console& console)
+    /** One question for all the products, on the terminal rather than among
+        the results, so that `uninstall ... > file` still shows it. */
+    bool confirmed (const juce::Array<Product>& products, Console& console)
     {
-        console.out << "Uninstall " << product.name << "? This moves its AU, VST3 and standalone app "
-                       "(if installed) to the Trash. [y/N] " << std::flush;
+        console.err << "These products' AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
+
+        for (const auto& product : products)
+            console.err << "  " << product.name << " (" << product.id << ")\n";
+
+        console.err << "Uninstall " << (products.size() == 1 ? "it" : "them") << "? [y/N] " << std::flush;
 
         std::string answer;
 
         if (! std::getline (console.in, answer))
+        {
+            console.err << std::endl;
             return false;
+        }
 
         const auto word = juce::String (answer).trim().toLowerCase();
         return word == "y" || word == "yes";
@@ -36,54 +46,72 @@ namespace
         return products;
     }
 
-    /** One product's turn; false when it failed. */
-    bool uninstall (ManagerController& controller, const Product& product, const Request& request, Console& console)
+    /** The products there is something to uninstall of; the others are named
+        as such, as a script that uninstalls twice is no failure. */
+    juce::Array<Product> installedOnes (const juce::Array<Product>& products, Console& console)
     {
-        if (! isInstalled (product))
+        juce::Array<Product> installed;
+
+        for (const auto& product : products)
         {
-            console.err << ProgressLine::outcome (product.name, "Not installed, so nothing was uninstalled.") << std::endl;
-            return false;
+            if (isInstalled (product))
+                installed.add (product);
+            else
+                console.err << ProgressLine::outcome (product.name, "Not installed, so there was nothing to uninstall.") << std::endl;
         }
 
-        if (! request.yes && ! confirmed (product, console))
-        {
-            console.out << ProgressLine::outcome (product.name, "Not uninstalled.") << std::endl;
-            return true;
-        }
+        return installed;
+    }
 
-        const auto note = controller.uninstall (product);
-        (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
-        return note.ok;
+    bool canAsk (const Console& console)
+    {
+        return console.inIsTerminal && console.errIsTerminal;
     }
 }
 
 int runUninstall (const Request& request, Console& console)
 {
-    if (! request.yes && ! console.inIsTerminal)
+    const auto controller = makeController (request);
+    const auto catalog = loadProducts (*controller, request, console);
+
+    if (! catalog.has_value() && controller->isCatalogLoading())
+        return stoppedBefore (nullptr, nullptr, console);
+
+    const auto chosen = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
+
+    if (! chosen.has_value())
+        return usageError;
+
+    const auto products = installedOnes (*chosen, console);
+
+    if (products.isEmpty())
+        return allDone;
+
+    if (! request.yes && ! canAsk (console))
     {
         console.err << "Nothing was uninstalled: without a terminal to ask on, uninstall needs --yes." << std::endl;
         return usageError;
     }
 
-    const auto controller = makeController (request);
-    const auto catalog = loadProducts (*controller, console);
+    if (! request.yes && ! confirmed (products, console))
+    {
+        if (Interrupt::requested())
+            return stoppedBefore (products.begin(), products.end(), console);
 
-    if (! catalog.has_value() && controller->isCatalogLoading())
-        return catalogFailed;
-
-    const auto products = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
-
-    if (! products.has_value())
-        return usageError;
+        console.err << "Nothing was uninstalled." << std::endl;
+        return allDone;
+    }
 
     auto allSucceeded = true;
 
-    for (const auto& product : *products)
+    for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return someFailed;
+            return stoppedBefore (&product, products.end(), console);
 
-        allSucceeded = uninstall (*controller, product, request, console) && allSucceeded;
+        const auto note = controller->uninstall (product);
+        (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
+        allSucceeded = note.ok && allSucceeded;
     }
 
     return allSucceeded ? allDone : someFailed;

@@ -2,11 +2,14 @@
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
 #include "cli/ProgressLine.h"
+#include "cli/ProgressReport.h"
 #include "install/Locations.h"
 
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace
 {
@@ -111,12 +114,59 @@ TEST (cli, theListTableLinesUpItsColumns)
 TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
 {
     const auto line = ProgressLine::line ("Glass Organ", "Downloading... 1.0 MB of 4.0 MB, about 5 s left", 0.25, 1048576.0, 200);
-    EXPECT_EQ (line, "Glass Organ  [#####---------------]  25%  Downloading... 1.0 MB of 4.0 MB, about 5 s left (1.0 MB/s)");
+    EXPECT_EQ (line, "Glass Organ  [#####---------------] 25%  Downloading... 1.0 MB of 4.0 MB, about 5 s left (1.0 MB/s)");
 
     EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, 1048576.0, 200), "Glass Organ  Unpacking...");
     EXPECT_EQ (ProgressLine::line ("Glass Organ", "Downloading...", 1.7, std::nullopt, 200),
                "Glass Organ  [####################] 100%  Downloading...");
-    EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, std::nullopt, 8), "Glass Or");
+}
+
+// Narrower terminals lose the bar, then the speed, then the amounts, then
+// the time left and the share; what is left is never cut inside a word.
+TEST (cli, progressLineDropsWholePiecesToFitTheWidth)
+{
+    const juce::String status ("Downloading... 5.9 MB of 36.0 MB, about 2 min left");
+    const std::pair<int, const char*> cases[] {
+        { 199, "Glass Organ  [###-----------------] 16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
+        { 79,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
+        { 78,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left" },
+        { 60,  "Glass Organ  16%  Downloading... about 2 min left" },
+        { 39,  "Glass Organ  16%  Downloading..." },
+        { 25,  "Glass Organ" },
+        { 8,   "Glass" },
+        { 4,   "Glas" },
+    };
+
+    for (const auto& [width, expected] : cases)
+    {
+        const auto line = ProgressLine::line ("Glass Organ", status, 0.16, 1048576.0, width);
+        EXPECT_EQ (line, expected) << width;
+        EXPECT_LE (line.length(), width);
+    }
+}
+
+TEST (cli, withoutATerminalProgressIsALineEachStepAndEachTenth)
+{
+    std::ostringstream out, err;
+    std::istringstream in;
+    Console console { out, err, in };
+    auto organ = product ("glass-organ", "Glass Organ", "2.1.0");
+    ProgressReport report (console, organ);
+
+    report.show ("Starting...", -1.0);
+
+    for (int permille = 0; permille <= 1000; permille += 25)
+        report.show ("Downloading... " + juce::String (permille) + " kB of 1000 kB", permille / 1000.0);
+
+    report.show ("Unpacking...", -1.0);
+    report.finish (true, "Installed version 2.1.0.");
+
+    const auto lines = juce::StringArray::fromLines (juce::String (err.str()).trimEnd());
+    EXPECT_EQ (lines.size(), 1 + 11 + 1) << err.str();
+    EXPECT_EQ (lines[1], "Glass Organ: Downloading... 0 kB of 1000 kB");
+    EXPECT_EQ (lines[2], "Glass Organ: Downloading... 100 kB of 1000 kB");
+    EXPECT_FALSE (juce::String (err.str()).containsChar ('\x1b'));
+    EXPECT_EQ (out.str(), "Glass Organ: Installed version 2.1.0.\n");
 }
 
 TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
