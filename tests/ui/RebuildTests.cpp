@@ -2,6 +2,7 @@
 #include "install/WorkFolderLock.h"
 #include "support/MessagePump.h"
 #include "support/Sandbox.h"
+#include "support/Snapshot.h"
 #include "support/UnreachableServer.h"
 #include "ui/Probes.h"
 
@@ -164,6 +165,11 @@ TEST_F (RebuildTest, aProductFoundOnlyUnderAnEarlierNameIsOfferedTheMove)
     EXPECT_TRUE (ProductRowProbe::mainButton (row (0)).isVisible());
     EXPECT_EQ (ProductRowProbe::mainButton (row (0)).getButtonText(), "Update");
     EXPECT_TRUE (row (0).getDescription().contains ("Installed under an earlier name")) << row (0).getDescription();
+
+    juce::Image image (juce::Image::ARGB, row (0).getWidth(), row (0).getHeight(), true);
+    juce::Graphics g (image);
+    row (0).paintEntireComponent (g, false);
+    keepSnapshot (image, "row-under-an-earlier-name");
 }
 
 TEST_F (RebuildTest, aHeldOffRebuildStillShowsTheRestOfTheWindow)
