@@ -4,17 +4,26 @@
 #include "cli/NotStarted.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
+#include "cli/TerminalWidth.h"
 #include "install/InstalledProducts.h"
+
+#include <unistd.h>
 
 namespace
 {
+    // Into a file or a pipe the table goes whole; a terminal gets what fits.
+    int tableWidth (const Console& console)
+    {
+        return console.outIsTerminal ? terminalColumns (STDOUT_FILENO) : std::numeric_limits<int>::max();
+    }
+
     void show (const Request& request, const juce::String& channel, const juce::Array<Product>& products,
                ListedFrom from, Console& console)
     {
         if (request.json)
             console.out << productListJson (channel, products, from);
         else
-            console.out << productTable (products, from);
+            console.out << productTable (products, from, tableWidth (console));
 
         console.out.flush();
     }

@@ -1,21 +1,12 @@
 #include "cli/ProgressReport.h"
 #include "cli/ProgressLine.h"
 
-#include <sys/ioctl.h>
+#include "cli/TerminalWidth.h"
+
 #include <unistd.h>
 
 namespace
 {
-    int terminalColumns()
-    {
-        winsize size {};
-
-        if (::ioctl (STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-            return size.ws_col;
-
-        return 80;
-    }
-
     bool environmentHas (const char* name, const juce::String& value = {})
     {
         const auto found = juce::SystemStats::getEnvironmentVariable (name, {});
@@ -68,7 +59,7 @@ void ProgressReport::redraw (const juce::String& status, double fraction)
         speed.add (secondsNow(), (juce::int64) (fraction * (double) size));
 
     // One column spare: a line that fills the last one wraps on some terminals.
-    const auto line = ProgressLine::line (name, status, fraction, speed.bytesPerSecondNow(), terminalColumns() - 1);
+    const auto line = ProgressLine::line (name, status, fraction, speed.bytesPerSecondNow(), terminalColumns (STDERR_FILENO) - 1);
 
     clearLine();
     console.err << line << std::flush;
@@ -83,7 +74,7 @@ void ProgressReport::clearLine()
     if (escapesAllowed)
     {
         // A terminal made narrower since has wrapped the line onto more rows.
-        const auto rows = (shownLength - 1) / juce::jmax (terminalColumns(), 1) + 1;
+        const auto rows = (shownLength - 1) / juce::jmax (terminalColumns (STDERR_FILENO), 1) + 1;
         console.err << "\r\x1b[2K";
 
         for (int row = 1; row < rows; ++row)

@@ -111,6 +111,28 @@ TEST (cli, theListTableLinesUpItsColumns)
     }
 }
 
+TEST (cli, theListTableFitsItsWidthAndIsWholeWhereThereIsRoom)
+{
+    auto drive = product ("ember-drive", "Ember Drive", "3.0.1", "1.0.0", { "AU", "VST3", "app" });
+    const juce::Array<Product> shop { product ("glass-organ", "Glass Organ", "2.1.0"), drive,
+                                      product ("tidal-delay", "Tidal Delay Deluxe With A Very Long Product Name", "1.4.2") };
+
+    const auto wide = productTable (shop, ListedFrom::catalog, 200);
+    EXPECT_TRUE (wide.contains ("Tidal Delay Deluxe With A Very Long Product Name")) << wide;
+    EXPECT_TRUE (wide.contains ("1.0.0 (AU, VST3, app)")) << wide;
+
+    const auto narrow = productTable (shop, ListedFrom::catalog, 80);
+    const auto lines = juce::StringArray::fromLines (narrow.trimEnd());
+
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), 80) << narrow;
+
+    EXPECT_TRUE (lines[0].startsWith ("ID           NAME  ")) << narrow;
+    EXPECT_TRUE (lines[2].contains ("Ember Drive  ")) << "short names stay whole: " << narrow;
+    EXPECT_TRUE (narrow.contains ("1.0.0 AU,VST3,app")) << narrow;
+    EXPECT_TRUE (lines[3].contains (juce::String::fromUTF8 ("Tidal Delay Deluxe Wi\xe2\x80\xa6  1.4.2"))) << narrow;
+}
+
 TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
 {
     const auto line = ProgressLine::line ("Glass Organ", "Downloading... 1.0 MB of 4.0 MB, about 5 s left", 0.25, 1048576.0, 200);
