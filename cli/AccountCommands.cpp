@@ -65,13 +65,10 @@ int runLogin (const Request& request, Console& console)
     MessageLoop::runUntil ([&] { return loggedIn || ! controller->isLoginRunning(); },
                            [&controller] { controller->startLogin(); });
 
-    if (! loggedIn && Interrupt::requested())
-        return stoppedBefore (nullptr, nullptr, console);
-
     if (! loggedIn)
     {
         console.err << inProgramWords (controller->getAccountStatus()) << std::endl;
-        return someFailed;
+        return Interrupt::requested() ? stoppedBefore (nullptr, nullptr, console) : someFailed;
     }
 
     return showAccount (*controller, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });

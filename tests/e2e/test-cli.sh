@@ -36,7 +36,7 @@ qp_interrupted() {  # pattern command-words...
     local pattern=$1; shift
     PATH="$sandbox/bin:$PATH" "$cli" "$@" > "$out" 2> "$err" < /dev/null &
     local pid=$!
-    wait_until 20 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
+    wait_until 20 grep -q -e "$pattern" "$out" "$err" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
     kill -INT "$pid"
     set +e; wait "$pid"; rc=$?; set -e
 }
@@ -59,7 +59,7 @@ nothing_placed() {
 # and the installed products from the records (none yet).
 qp list
 expect_rc 4 "list without a server"
-[ "$(cat "$err")" = "Couldn't reach the product server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
+[ "$(cat "$err")" = "Couldn't reach the Quenlor server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
 expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "the list from the records"
 [ "$(wc -l < "$out")" -eq 1 ] || fail "the records listed products although none is installed: $(cat "$out")"
 
@@ -83,7 +83,11 @@ server_post /test/fault '{"fault":""}' > /dev/null
 # --- The beta list without a login: the server's refusal, exit 4.
 qp list --channel beta
 expect_rc 4 "the beta list without a login"
-[ -s "$err" ] || fail "the beta list's refusal said nothing"
+expect_line "$err" '\(`quenlor-plugins login`\)$' "the refusal names the command"
+expect_line "$err" '^That was the beta product list, as --channel asks\. `--channel public` uses the public list\.$' "the channel's origin"
+QUENLOR_CHANNEL=beta qp list
+expect_rc 4 "the beta list from QUENLOR_CHANNEL"
+expect_line "$err" 'beta product list, as QUENLOR_CHANNEL asks' "the channel's origin"
 
 # --- The list: Glass Organ 2.0.0 in place, Ember Drive under its earlier name.
 place_package GlassOrgan-2.0.0.zip
@@ -147,10 +151,10 @@ expect_rc 2 "update of a product the public list does not have"
 # --- Install without a terminal: plain lines per step, then the outcome.
 qp install tidal-delay --no-app
 expect_rc 0 "install tidal-delay"
-expect_line "$out" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
-expect_line "$out" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
+expect_line "$err" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
+expect_line "$err" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
 expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in your DAW if it's open\.$" "install's outcome"
-grep -q $'\r' "$out" && fail "install redrew a line without a terminal"
+grep -q $'\r' "$out" "$err" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
 
@@ -172,10 +176,26 @@ qp update --all
 expect_rc 0 "update --all with nothing to update"
 expect_line "$out" '^Everything is up to date\.$' "update --all with nothing to update"
 
+# --- In a set -e script, what is already so is no failure; a result that
+# can't be written (a full disk, a reader gone) is one.
+bash -euo pipefail -c '
+    "$1" update --all
+    "$1" install glass-organ
+    "$1" logout
+    "$1" log -n 1
+' set-up "$cli" > "$out" 2> "$err" < /dev/null || fail "a set-up script of things already done stopped: $(cat "$err")"
+set +e
+"$cli" list > /dev/full 2> "$err"; rc=$?
+"$cli" list 2> "$err.pipe" | true; pipe_rc=${PIPESTATUS[0]}
+set -e
+expect_rc 1 "list into a full disk"
+expect_line "$err" "couldn't write the output" "list into a full disk"
+[ "$pipe_rc" = 1 ] || fail "list into a closed pipe: exit $pipe_rc, not 1: $(cat "$err.pipe")"
+
 # --- Uninstall: answered "no" on a terminal keeps it; --yes moves it to the Trash.
 qp_on_terminal $'n\n' uninstall tidal-delay
 expect_rc 0 "uninstall answered no"
-grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
+grep -q '^  Tidal Delay (tidal-delay)' "$out" && grep -q 'Uninstall it? \[y/N\]' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
 [ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall answered no removed Tidal Delay"
 
 # Another program installing the product holds its work folder's lock: the
@@ -198,14 +218,16 @@ expect_rc 0 "uninstall --yes"
 expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninstall --yes"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall --yes left Tidal Delay in place"
 ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
-qp uninstall tidal-delay --yes
-expect_rc 1 "uninstall of a product not installed"
+qp uninstall TIDAL-delay --yes
+expect_rc 0 "uninstall of a product not installed"
+expect_line "$err" '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "uninstall of a product not installed"
 
 # --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
-qp_interrupted '^Tidal Delay: Downloading' install tidal-delay
-expect_rc 1 "an install stopped with Ctrl-C"
+qp_interrupted '^Tidal Delay: Downloading' install tidal-delay glass-organ
+expect_rc 130 "an install stopped with Ctrl-C"
 expect_line "$err" '^Tidal Delay: Cancelled\.$' "the stopped install"
+expect_line "$err" '^Interrupted\. Not started: Glass Organ\.$' "what Ctrl-C left out"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "the stopped install placed Tidal Delay"
 
 # --- The window and the program on the same product at once: the second is
@@ -256,7 +278,7 @@ chmod +x "$sandbox/bin/xdg-open"
 
 # With --no-browser nothing is opened; Ctrl-C cancels the login.
 qp_interrupted '^Your login code: ' login --no-browser
-expect_rc 1 "a login cancelled with Ctrl-C"
+expect_rc 130 "a login cancelled with Ctrl-C"
 expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 [ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
 [ ! -e "$session_file" ] || fail "a cancelled login stored a session"
@@ -264,7 +286,7 @@ expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
 cli_pid=$!
 wait_until 10 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
-expect_line "$out" "http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "the login address"
+expect_line "$out" "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login[^ ;]*$" "the login address on its own line"
 wait_until 10 test -s "$sandbox/opened" || fail "login did not open the browser"
 grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
 login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')
