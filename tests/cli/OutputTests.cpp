@@ -191,6 +191,34 @@ TEST (cli, withoutATerminalProgressIsALineEachStepAndEachTenth)
     EXPECT_EQ (out.str(), "Glass Organ: Installed version 2.1.0.\n");
 }
 
+// NO_COLOR keeps the line redrawn in place, with no escape sequence; a dumb
+// terminal gets the plain lines.
+TEST (cli, noColorAndDumbTerminalsGetNoEscapeSequences)
+{
+    const auto organ = product ("glass-organ", "Glass Organ", "2.1.0");
+
+    for (const auto& [variable, value] : { std::pair ("NO_COLOR", "1"), std::pair ("TERM", "dumb") })
+    {
+        const auto before = juce::SystemStats::getEnvironmentVariable (variable, {});
+        setenv (variable, value, 1);
+        std::ostringstream out, err;
+        std::istringstream in;
+        Console console { out, err, in };
+        console.errIsTerminal = true;
+
+        {
+            ProgressReport report (console, organ);
+            report.show ("Downloading... 1 kB of 4 kB", 0.25);
+            report.show ("Downloading... 2 kB of 4 kB", 0.5);
+            report.finish (true, "Installed version 2.1.0.");
+        }
+
+        before.isEmpty() ? unsetenv (variable) : setenv (variable, before.toRawUTF8(), 1);
+        EXPECT_FALSE (juce::String (err.str()).containsChar ('\x1b')) << variable;
+        EXPECT_EQ (juce::String (err.str()).containsChar ('\r'), juce::String (variable) == "NO_COLOR") << err.str();
+    }
+}
+
 TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
 {
     EXPECT_EQ (ProgressLine::stepOf ("Downloading... 1.0 MB of 4.0 MB"), "Downloading...");
