@@ -38,6 +38,11 @@ namespace
         command.add_option ("ids", arguments.ids, "Product ids, as `quenlor-plugins list` shows them")->type_name ("");
     }
 
+    void addDryRun (CLI::App& command, Request& request)
+    {
+        command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
+    }
+
     CLI::App* addCommand (CLI::App& app, const char* name, const char* summary,
                           std::map<CLI::App*, Request::Command>& commands, Request::Command command)
     {
@@ -57,20 +62,28 @@ namespace
         addChannelOption (*list, arguments);
         list->add_flag ("--json", request.json, "Prints one JSON document (see the README) and nothing else");
 
+        auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update",
+                                     commands, Command::outdated);
+        addChannelOption (*outdated, arguments);
+        outdated->add_flag ("--json", request.json, "Prints one JSON document, as `list --json` does, and nothing else");
+
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
+        addDryRun (*install, request);
         addChannelOption (*install, arguments);
 
         auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
         addIds (*update, arguments);
         update->add_flag ("--all", request.all, "Updates every installed product that has an update");
+        addDryRun (*update, request);
         addChannelOption (*update, arguments);
 
         auto* uninstall = addCommand (app, "uninstall", "Moves products' AU, VST3 and standalone app to the Trash",
                                       commands, Command::uninstall);
         addIds (*uninstall, arguments);
         uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
+        addDryRun (*uninstall, request);
         addChannelOption (*uninstall, arguments);
 
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);

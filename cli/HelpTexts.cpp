@@ -21,9 +21,13 @@ namespace
         { "list",      "  quenlor-plugins list\n"
                        "  quenlor-plugins list --json > products.json\n"
                        "  QUENLOR_CHANNEL=public quenlor-plugins list\n" },
+        { "outdated",  "  quenlor-plugins outdated\n"
+                       "  quenlor-plugins outdated --json\n" },
         { "install",   "  quenlor-plugins install glass-organ tidal-delay\n"
-                       "  quenlor-plugins install glass-organ --no-app\n" },
-        { "update",    "  quenlor-plugins update --all\n"
+                       "  quenlor-plugins install glass-organ --no-app\n"
+                       "  quenlor-plugins install glass-organ --dry-run\n" },
+        { "update",    "  quenlor-plugins update --all --dry-run\n"
+                       "  quenlor-plugins update --all\n"
                        "  quenlor-plugins update glass-organ\n" },
         { "uninstall", "  quenlor-plugins uninstall tidal-delay\n"
                        "  quenlor-plugins uninstall --yes tidal-delay glass-organ\n" },

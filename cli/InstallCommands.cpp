@@ -5,6 +5,7 @@
 #include "cli/InstallRun.h"
 #include "cli/NotStarted.h"
 #include "cli/ProductChoice.h"
+#include "cli/ProductsWithUpdates.h"
 #include "cli/ProgressLine.h"
 #include "install/ProductState.h"
 
@@ -15,15 +16,11 @@ namespace
         return offeredAction (product) != ProductAction::none;
     }
 
-    juce::Array<Product> updatable (const juce::Array<Product>& catalog)
+    juce::String whatWouldBeDone (const Product& product, const Request& request)
     {
-        juce::Array<Product> products;
-
-        for (const auto& product : catalog)
-            if (isInstalled (product) && needsWork (product))
-                products.add (product);
-
-        return products;
+        const auto what = isInstalled (product) ? "Would update " + product.installedVersion + " to " + product.version
+                                                : "Would install version " + product.version;
+        return what + (request.noApp ? " (the AU and VST3 only)." : ".");
     }
 
     /** One product's turn; false when it failed. */
@@ -40,6 +37,12 @@ namespace
         if (! needsWork (product))
         {
             console.out << ProgressLine::outcome (product.name, stateText (product) + ".") << std::endl;
+            return true;
+        }
+
+        if (request.dryRun)
+        {
+            console.out << ProgressLine::outcome (product.name, whatWouldBeDone (product, request)) << std::endl;
             return true;
         }
 
@@ -62,7 +65,7 @@ int runInstallOrUpdate (const Request& request, Console& console)
 
     if (request.all)
     {
-        products = updatable (*catalog);
+        products = productsWithUpdates (*catalog);
 
         if (products.isEmpty())
             console.out << "Everything is up to date." << std::endl;

@@ -4,6 +4,7 @@
 #include "cli/NotStarted.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
+#include "cli/ProductsWithUpdates.h"
 #include "cli/TerminalWidth.h"
 #include "install/InstalledProducts.h"
 
@@ -33,14 +34,20 @@ int runList (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
 
+    const auto outdated = request.command == Request::Command::outdated;
+
     if (const auto products = loadProducts (*controller, request, console))
     {
-        show (request, controller->getChannel(), *products, ListedFrom::catalog, console);
+        show (request, controller->getChannel(), outdated ? productsWithUpdates (*products) : *products, ListedFrom::catalog, console);
         return allDone;
     }
 
     if (controller->isCatalogLoading())
         return stoppedBefore (nullptr, nullptr, console);
+
+    // The records know what is installed, not what is newer.
+    if (outdated)
+        return catalogFailed;
 
     // Without the catalog, what is installed is still known from the records.
     show (request, controller->getChannel(), InstalledProducts::recorded(), ListedFrom::records, console);

@@ -5,7 +5,7 @@
 /** One command of the program with its arguments, as read from the command line. */
 struct Request
 {
-    enum class Command { list, install, update, uninstall, login, logout, whoami, log };
+    enum class Command { list, outdated, install, update, uninstall, login, logout, whoami, log };
 
     Command command = Command::list;
     juce::StringArray ids;
@@ -15,6 +15,7 @@ struct Request
     bool noApp = false;
     bool all = false;
     bool yes = false;
+    bool dryRun = false;
     bool noBrowser = false;
     int lines = 20;
 };

@@ -87,6 +87,14 @@ int runUninstall (const Request& request, Console& console)
     if (products.isEmpty())
         return allDone;
 
+    if (request.dryRun)
+    {
+        for (const auto& product : products)
+            console.out << ProgressLine::outcome (product.name, "Would be uninstalled (moved to the Trash).") << std::endl;
+
+        return allDone;
+    }
+
     if (! request.yes && ! canAsk (console))
     {
         console.err << "Nothing was uninstalled: without a terminal to ask on, uninstall needs --yes." << std::endl;

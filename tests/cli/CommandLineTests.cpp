@@ -141,6 +141,8 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "login", "--help" }, "--no-browser" },
         { { "whoami", "--help" }, "e-mail" },
         { { "log", "--help" }, "--lines" },
+        { { "outdated", "--help" }, "--json" },
+        { { "uninstall", "--help" }, "--dry-run" },
         { { "help" }, "uninstall" },
         { { "help", "install" }, "--no-app" },
     };

@@ -118,6 +118,27 @@ assert products["tidal-delay"]["installedVersion"] is None
 assert products["ember-drive"]["state"] == "installed under an earlier name"
 PY
 
+# --- What update --all would do, and --dry-run doing nothing.
+qp outdated
+expect_rc 0 "outdated"
+expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.0\.0 \(AU, VST3, App\) +update available$' "outdated"
+expect_line "$out" '^ember-drive ' "outdated"
+grep -q '^tidal-delay' "$out" && fail "outdated lists a product that is not installed: $(cat "$out")"
+qp outdated --json
+/usr/bin/python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "outdated --json: $(cat "$out")"
+import json, sys, jsonschema
+schema, document = (json.load(open(path)) for path in sys.argv[1:3])
+jsonschema.validate(document, schema)
+assert [p["id"] for p in document["products"]] == ["glass-organ", "ember-drive"], document
+PY
+qp update --all --dry-run
+expect_rc 0 "update --all --dry-run"
+expect_line "$out" '^Glass Organ: Would update 2\.0\.0 to 2\.1\.0\.$' "update --all --dry-run"
+qp uninstall glass-organ --dry-run
+expect_rc 0 "uninstall --dry-run, without a terminal or --yes"
+expect_line "$out" '^Glass Organ: Would be uninstalled \(moved to the Trash\)\.$' "uninstall --dry-run"
+expect_bundle "$au_folder/Glass Organ.component" 2.0.0
+
 # --- Usage errors: an unknown id runs nothing; uninstall needs --yes without a terminal.
 qp install no-such-plugin tidal-delay
 expect_rc 2 "install with an unknown id"
