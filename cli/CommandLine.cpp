@@ -38,9 +38,10 @@ namespace
         command.add_option ("ids", arguments.ids, "Product ids, as `quenlor-plugins list` shows them")->type_name ("");
     }
 
-    void addDryRun (CLI::App& command, Request& request)
+    void addDryRunAndJson (CLI::App& command, Request& request)
     {
         command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
+        command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
     }
 
     CLI::App* addCommand (CLI::App& app, const char* name, const char* summary,
@@ -70,20 +71,20 @@ namespace
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
-        addDryRun (*install, request);
+        addDryRunAndJson (*install, request);
         addChannelOption (*install, arguments);
 
         auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
         addIds (*update, arguments);
         update->add_flag ("--all", request.all, "Updates every installed product that has an update");
-        addDryRun (*update, request);
+        addDryRunAndJson (*update, request);
         addChannelOption (*update, arguments);
 
         auto* uninstall = addCommand (app, "uninstall", "Moves products' AU, VST3 and standalone app to the Trash",
                                       commands, Command::uninstall);
         addIds (*uninstall, arguments);
         uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
-        addDryRun (*uninstall, request);
+        addDryRunAndJson (*uninstall, request);
         addChannelOption (*uninstall, arguments);
 
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);

@@ -4,9 +4,9 @@
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
 #include "cli/NotStarted.h"
+#include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProductsWithUpdates.h"
-#include "cli/ProgressLine.h"
 #include "install/ProductState.h"
 
 namespace
@@ -16,40 +16,45 @@ namespace
         return offeredAction (product) != ProductAction::none;
     }
 
-    juce::String whatWouldBeDone (const Product& product, const Request& request)
+    void tellWhatWouldBeDone (const Product& product, const Request& request, Outcomes& outcomes)
     {
-        const auto what = isInstalled (product) ? "Would update " + product.installedVersion + " to " + product.version
-                                                : "Would install version " + product.version;
-        return what + (request.noApp ? " (the AU and VST3 only)." : ".");
+        const auto update = isInstalled (product);
+        const auto what = update ? "Would update " + product.installedVersion + " to " + product.version
+                                 : "Would install version " + product.version;
+        outcomes.add (product, update ? "would-update" : "would-install", true,
+                      what + (request.noApp ? " (the AU and VST3 only)." : "."));
     }
 
     /** One product's turn; false when it failed. */
-    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Console& console)
+    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Outcomes& outcomes,
+                          Console& console)
     {
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
-            console.err << ProgressLine::outcome (product.name, "Not installed, so nothing was updated. "
-                                                                "`quenlor-plugins install " + product.id + "` installs it.")
-                        << std::endl;
+            outcomes.add (product, "not-installed", false,
+                          "Not installed, so nothing was updated. `quenlor-plugins install " + product.id + "` installs it.");
             return false;
         }
 
         if (! needsWork (product))
         {
-            console.out << ProgressLine::outcome (product.name, stateText (product) + ".") << std::endl;
+            outcomes.add (product, "up-to-date", true, stateText (product) + ".");
             return true;
         }
 
         if (request.dryRun)
         {
-            console.out << ProgressLine::outcome (product.name, whatWouldBeDone (product, request)) << std::endl;
+            tellWhatWouldBeDone (product, request, outcomes);
             return true;
         }
 
         if (request.noApp)
             controller.setAppChoice (product.id, false);
 
-        return runInstall (controller, product, console);
+        const auto wasInstalled = isInstalled (product);
+        const auto note = runInstall (controller, product, console);
+        outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
+        return note.ok;
     }
 }
 
@@ -68,7 +73,7 @@ int runInstallOrUpdate (const Request& request, Console& console)
         products = productsWithUpdates (*catalog);
 
         if (products.isEmpty())
-            console.out << "Everything is up to date." << std::endl;
+            console.err << "Everything is up to date." << std::endl;
     }
     else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
     {
@@ -79,18 +84,19 @@ int runInstallOrUpdate (const Request& request, Console& console)
         return usageError;
     }
 
+    Outcomes outcomes (request, console);
     auto allSucceeded = true;
 
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return stoppedBefore (&product, products.end(), console);
+            return outcomes.finish (stoppedBefore (&product, products.end(), console));
 
-        allSucceeded = installOrUpdate (*controller, product, request, console) && allSucceeded;
+        allSucceeded = installOrUpdate (*controller, product, request, outcomes, console) && allSucceeded;
     }
 
     if (Interrupt::requested())
-        return stoppedBefore (products.end(), products.end(), console);
+        return outcomes.finish (stoppedBefore (products.end(), products.end(), console));
 
-    return allSucceeded ? allDone : someFailed;
+    return outcomes.finish (allSucceeded ? allDone : someFailed);
 }

@@ -2,7 +2,7 @@
 #include "cli/MessageLoop.h"
 #include "cli/ProgressReport.h"
 
-bool runInstall (ManagerController& controller, const Product& product, Console& console)
+Note runInstall (ManagerController& controller, const Product& product, Console& console)
 {
     ProgressReport report (console, product);
 
@@ -19,7 +19,6 @@ bool runInstall (ManagerController& controller, const Product& product, Console&
                            [&] { controller.cancelInstall (product.id); });
 
     controller.onInstallChanged = nullptr;
-    const auto outcome = controller.noteFor (product.id);
-    report.finish (outcome.ok, outcome.text);
-    return outcome.ok;
+    report.clearLine();
+    return controller.noteFor (product.id);
 }

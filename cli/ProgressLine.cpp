@@ -99,6 +99,9 @@ juce::String stepOf (const juce::String& status)
 
 juce::String outcome (const juce::String& name, const juce::String& message)
 {
-    return name + ": " + inProgramWords (message).trimEnd().replace ("\n", "\n  ");
+    const auto text = inProgramWords (message).trimEnd().replace ("\n", "\n  ");
+
+    // "Glass Organ is already being installed." needs no name before it.
+    return text.startsWith (name + " ") ? text : name + ": " + text;
 }
 }

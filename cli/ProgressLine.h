@@ -21,7 +21,8 @@ namespace ProgressLine
         printed when the step changes. */
     juce::String stepOf (const juce::String& status);
 
-    /** A product's outcome as one entry: "Name: message", further lines of
-        the message indented under it. */
+    /** A product's outcome as one entry: "Name: message" (the message alone
+        when it starts with the name), further lines of the message indented
+        under it. */
     juce::String outcome (const juce::String& name, const juce::String& message);
 }

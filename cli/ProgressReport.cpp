@@ -88,9 +88,3 @@ void ProgressReport::clearLine()
     console.err << std::flush;
     shownLength = 0;
 }
-
-void ProgressReport::finish (bool ok, const juce::String& message)
-{
-    clearLine();
-    (ok ? console.out : console.err) << ProgressLine::outcome (name, message) << std::endl;
-}

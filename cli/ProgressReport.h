@@ -8,16 +8,15 @@
     terminal, a line redrawn in place, fitted to the terminal's width at each
     redraw; otherwise (or with TERM=dumb) a plain line when the step changes,
     every tenth of the way and at least every 30 seconds, so that a log shows
-    the job is alive. Outcomes that are failures go to the error stream. */
+    the job is alive. */
 class ProgressReport final
 {
 public:
     ProgressReport (Console& console, const Product& product);
 
     void show (const juce::String& status, double fraction);
-    void finish (bool ok, const juce::String& message);
 
-    /** Removes the line drawn in place, if any, as before ^C's message. */
+    /** Removes the line drawn in place, if any, before the outcome or ^C's message. */
     void clearLine();
 
 private:

@@ -3,8 +3,8 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/NotStarted.h"
+#include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
-#include "cli/ProgressLine.h"
 #include "install/InstalledProducts.h"
 #include "install/ProductState.h"
 
@@ -48,7 +48,7 @@ namespace
 
     /** The products there is something to uninstall of; the others are named
         as such, as a script that uninstalls twice is no failure. */
-    juce::Array<Product> installedOnes (const juce::Array<Product>& products, Console& console)
+    juce::Array<Product> installedOnes (const juce::Array<Product>& products, Outcomes& outcomes)
     {
         juce::Array<Product> installed;
 
@@ -57,7 +57,7 @@ namespace
             if (isInstalled (product))
                 installed.add (product);
             else
-                console.err << ProgressLine::outcome (product.name, "Not installed, so there was nothing to uninstall.") << std::endl;
+                outcomes.add (product, "not-installed", true, "Not installed, so there was nothing to uninstall.");
         }
 
         return installed;
@@ -82,17 +82,18 @@ int runUninstall (const Request& request, Console& console)
     if (! chosen.has_value())
         return usageError;
 
-    const auto products = installedOnes (*chosen, console);
+    Outcomes outcomes (request, console);
+    const auto products = installedOnes (*chosen, outcomes);
 
     if (products.isEmpty())
-        return allDone;
+        return outcomes.finish (allDone);
 
     if (request.dryRun)
     {
         for (const auto& product : products)
-            console.out << ProgressLine::outcome (product.name, "Would be uninstalled (moved to the Trash).") << std::endl;
+            outcomes.add (product, "would-uninstall", true, "Would be uninstalled (moved to the Trash).");
 
-        return allDone;
+        return outcomes.finish (allDone);
     }
 
     if (! request.yes && ! canAsk (console))
@@ -104,10 +105,12 @@ int runUninstall (const Request& request, Console& console)
     if (! request.yes && ! confirmed (products, console))
     {
         if (Interrupt::requested())
-            return stoppedBefore (products.begin(), products.end(), console);
+            return outcomes.finish (stoppedBefore (products.begin(), products.end(), console));
 
-        console.err << "Nothing was uninstalled." << std::endl;
-        return allDone;
+        for (const auto& product : products)
+            outcomes.add (product, "kept", true, "Not uninstalled.");
+
+        return outcomes.finish (allDone);
     }
 
     auto allSucceeded = true;
@@ -115,12 +118,12 @@ int runUninstall (const Request& request, Console& console)
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return stoppedBefore (&product, products.end(), console);
+            return outcomes.finish (stoppedBefore (&product, products.end(), console));
 
         const auto note = controller->uninstall (product);
-        (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
+        outcomes.add (product, note.ok ? "uninstalled" : "failed", note.ok, note.text);
         allSucceeded = note.ok && allSucceeded;
     }
 
-    return allSucceeded ? allDone : someFailed;
+    return outcomes.finish (allSucceeded ? allDone : someFailed);
 }

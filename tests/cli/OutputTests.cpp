@@ -181,14 +181,14 @@ TEST (cli, withoutATerminalProgressIsALineEachStepAndEachTenth)
         report.show ("Downloading... " + juce::String (permille) + " kB of 1000 kB", permille / 1000.0);
 
     report.show ("Unpacking...", -1.0);
-    report.finish (true, "Installed version 2.1.0.");
+    report.clearLine();
 
     const auto lines = juce::StringArray::fromLines (juce::String (err.str()).trimEnd());
     EXPECT_EQ (lines.size(), 1 + 11 + 1) << err.str();
     EXPECT_EQ (lines[1], "Glass Organ: Downloading... 0 kB of 1000 kB");
     EXPECT_EQ (lines[2], "Glass Organ: Downloading... 100 kB of 1000 kB");
     EXPECT_FALSE (juce::String (err.str()).containsChar ('\x1b'));
-    EXPECT_EQ (out.str(), "Glass Organ: Installed version 2.1.0.\n");
+    EXPECT_TRUE (out.str().empty()) << "progress is no result";
 }
 
 // NO_COLOR keeps the line redrawn in place, with no escape sequence; a dumb
@@ -210,7 +210,7 @@ TEST (cli, noColorAndDumbTerminalsGetNoEscapeSequences)
             ProgressReport report (console, organ);
             report.show ("Downloading... 1 kB of 4 kB", 0.25);
             report.show ("Downloading... 2 kB of 4 kB", 0.5);
-            report.finish (true, "Installed version 2.1.0.");
+            report.clearLine();
         }
 
         before.isEmpty() ? unsetenv (variable) : setenv (variable, before.toRawUTF8(), 1);
@@ -227,4 +227,6 @@ TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
 
     EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Installed version 2.1.0.\nCouldn't move the old X to the Bin.\n"),
                "Glass Organ: Installed version 2.1.0.\n  Couldn't move the old X to the Bin.");
+    EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Glass Organ is already being installed."),
+               "Glass Organ is already being installed.");
 }

@@ -102,10 +102,11 @@ in_terminal 80 "$cli uninstall glass-organ EMBER-drive tidal-delay > $(printf '%
 wait_for_screen '^Uninstall them\? \[y/N\]$' "the question"
 screen | grep -q '^  Glass Organ (glass-organ)$' && screen | grep -q '^  Ember Drive (ember-drive)$' \
     || fail "the question does not list the products: $(screen)"
-screen | grep -q '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' || fail "no notice for the absent one: $(screen)"
 tmux -S "$tmux_socket" send-keys -t cli n Enter
 finished 0 "uninstall answered no"
-[ ! -s "$results" ] || fail "the question or a result went to the file: $(cat "$results")"
+grep -q 'Uninstall' "$results" && fail "the question went to the file: $(cat "$results")"
+grep -q '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "$results" || fail "no notice for the absent one: $(cat "$results")"
+grep -q '^Glass Organ: Not uninstalled\.$' "$results" || fail "no outcome for the kept one: $(cat "$results")"
 expect_bundle "$au_folder/Glass Organ.component" 2.0.0
 
 in_terminal 80 "$cli uninstall glass-organ"

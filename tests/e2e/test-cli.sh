@@ -41,6 +41,18 @@ qp_interrupted() {  # pattern command-words...
     set +e; wait "$pid"; rc=$?; set -e
 }
 
+# Checks the JSON document of an install, update or uninstall against its
+# schema, and that the products had the given outcomes.
+expect_outcomes() {  # command id:outcome...
+    /usr/bin/python3 - "$repo/cli/outcomes.schema.json" "$out" "$@" <<'PY' || fail "$1 --json: $(cat "$out")"
+import json, sys, jsonschema
+schema, document = (json.load(open(path)) for path in sys.argv[1:3])
+jsonschema.validate(document, schema)
+assert document["command"] == sys.argv[3], document
+assert [p["id"] + ":" + p["outcome"] for p in document["products"]] == sys.argv[4:], document
+PY
+}
+
 expect_rc() {  # code what
     [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
 }
@@ -131,6 +143,9 @@ schema, document = (json.load(open(path)) for path in sys.argv[1:3])
 jsonschema.validate(document, schema)
 assert [p["id"] for p in document["products"]] == ["glass-organ", "ember-drive"], document
 PY
+qp update --all --dry-run --json
+expect_rc 0 "update --all --dry-run --json"
+expect_outcomes update glass-organ:would-update ember-drive:would-update
 qp update --all --dry-run
 expect_rc 0 "update --all --dry-run"
 expect_line "$out" '^Glass Organ: Would update 2\.0\.0 to 2\.1\.0\.$' "update --all --dry-run"
@@ -195,7 +210,7 @@ expect_bundle "$vst3_folder/Ember Drive.vst3" 3.0.1
 [ ! -e "$vst3_folder/EmberDrive.vst3" ] || fail "the earlier Ember Drive was left in place"
 qp update --all
 expect_rc 0 "update --all with nothing to update"
-expect_line "$out" '^Everything is up to date\.$' "update --all with nothing to update"
+expect_line "$err" '^Everything is up to date\.$' "update --all with nothing to update"
 
 # --- In a set -e script, what is already so is no failure; a result that
 # can't be written (a full disk, a reader gone) is one.
@@ -241,7 +256,9 @@ expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninst
 ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
 qp uninstall TIDAL-delay --yes
 expect_rc 0 "uninstall of a product not installed"
-expect_line "$err" '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "uninstall of a product not installed"
+expect_line "$out" '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "uninstall of a product not installed"
+qp uninstall tidal-delay --yes --json
+expect_outcomes uninstall tidal-delay:not-installed
 
 # --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
@@ -254,8 +271,9 @@ expect_line "$err" '^Interrupted\. Not started: Glass Organ\.$' "what Ctrl-C lef
 # --- The window and the program on the same product at once: the second is
 # told so and leaves the first alone. The program's install shows in the window.
 server_post /test/fault '{"fault":""}' > /dev/null
-qp install tidal-delay
+qp install tidal-delay glass-organ --json
 expect_rc 0 "install after the stopped one"
+expect_outcomes install tidal-delay:installed glass-organ:up-to-date
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 start_app
@@ -279,7 +297,7 @@ kill -STOP "$app_pid"
 qp install glass-organ
 kill -CONT "$app_pid"
 expect_rc 1 "install while the window installs the same product"
-expect_line "$err" '^Glass Organ: Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
 wait_until 60 test -d "$app_folder/Glass Organ.app" || fail "the window's install did not finish"
 sleep 1
 expect_bundle "$au_folder/Glass Organ.component" 2.1.0
