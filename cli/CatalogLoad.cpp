@@ -1,7 +1,6 @@
 #include "cli/CatalogLoad.h"
 #include "cli/MessageLoop.h"
 #include "cli/ProgramWording.h"
-#include "install/InstalledState.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 
@@ -41,10 +40,5 @@ std::optional<juce::Array<Product>> loadProducts (ManagerController& controller,
         return std::nullopt;
     }
 
-    auto products = catalog.products;
-
-    for (auto& product : products)
-        detectInstalledCopy (product);
-
-    return products;
+    return controller.productsAsInstalled();
 }

@@ -158,15 +158,18 @@ void ManagerController::catalogArrived (const juce::String& askedChannel, Catalo
 // what is on disk: so a record lost or spoilt is made again.
 void ManagerController::rebuildInventory() const
 {
-    if (catalog.error.isNotEmpty())
-        return;
+    if (catalog.error.isEmpty())
+        InstalledProducts::rebuildFrom (productsAsInstalled(), channel);
+}
 
+juce::Array<Product> ManagerController::productsAsInstalled() const
+{
     auto products = catalog.products;
 
     for (auto& product : products)
         detectInstalledCopy (product);
 
-    InstalledProducts::rebuildFrom (products, channel);
+    return products;
 }
 
 //==============================================================================

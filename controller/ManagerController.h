@@ -116,6 +116,10 @@ public:
     bool isRunningLogin (int login) const noexcept                      { return isLoginRunning() && login == loginNumber; }
     const juce::String& getLoginCode() const noexcept                   { return loginCode; }
     const CatalogResult& getCatalog() const noexcept                    { return catalog; }
+
+    /** The catalog's products, each with its installed copy as the disk
+        shows it now. */
+    juce::Array<Product> productsAsInstalled() const;
     bool isCatalogLoading() const noexcept                              { return catalogLoading; }
 
     /** The product's last note; a default (empty) one until a note arrives. */
