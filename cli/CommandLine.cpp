@@ -38,8 +38,9 @@ namespace
         command.add_option ("ids", arguments.ids, "Product ids, as `quenlor-plugins list` shows them")->type_name ("");
     }
 
-    void addDryRunAndJson (CLI::App& command, Request& request)
+    void addRunOptions (CLI::App& command, Request& request)
     {
+        command.add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
         command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
         command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
     }
@@ -71,20 +72,20 @@ namespace
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
-        addDryRunAndJson (*install, request);
+        addRunOptions (*install, request);
         addChannelOption (*install, arguments);
 
         auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
         addIds (*update, arguments);
         update->add_flag ("--all", request.all, "Updates every installed product that has an update");
-        addDryRunAndJson (*update, request);
+        addRunOptions (*update, request);
         addChannelOption (*update, arguments);
 
         auto* uninstall = addCommand (app, "uninstall", "Moves products' AU, VST3 and standalone app to the Trash",
                                       commands, Command::uninstall);
         addIds (*uninstall, arguments);
         uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
-        addDryRunAndJson (*uninstall, request);
+        addRunOptions (*uninstall, request);
         addChannelOption (*uninstall, arguments);
 
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);
@@ -207,9 +208,11 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
 
     std::vector<std::string> words (argv + 1, argv + argc);
 
-    // A bare run is most likely someone finding out how the program is used.
+    // A bare run is most likely someone finding out how the program is used:
+    // the commands, and where the rest is.
     if (words.empty())
     {
+        app.footer ("\n`quenlor-plugins help COMMAND` shows a command's options, with examples and the exit codes.");
         err << app.help();
         return { std::nullopt, usageError };
     }

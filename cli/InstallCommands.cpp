@@ -52,7 +52,7 @@ namespace
             controller.setAppChoice (product.id, false);
 
         const auto wasInstalled = isInstalled (product);
-        const auto note = runInstall (controller, product, console);
+        const auto note = runInstall (controller, product, ! request.quiet, console);
         outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
         return note.ok;
     }

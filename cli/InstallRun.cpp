@@ -2,13 +2,13 @@
 #include "cli/MessageLoop.h"
 #include "cli/ProgressReport.h"
 
-Note runInstall (ManagerController& controller, const Product& product, Console& console)
+Note runInstall (ManagerController& controller, const Product& product, bool showProgress, Console& console)
 {
     ProgressReport report (console, product);
 
-    controller.onInstallChanged = [&controller, &report] (const juce::String& productId)
+    controller.onInstallChanged = [&controller, &report, showProgress] (const juce::String& productId)
     {
-        if (const auto progress = controller.installProgress (productId))
+        if (const auto progress = controller.installProgress (productId); progress.has_value() && showProgress)
             report.show (progress->text, progress->fraction);
     };
 

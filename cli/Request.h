@@ -16,6 +16,7 @@ struct Request
     bool all = false;
     bool yes = false;
     bool dryRun = false;
+    bool quiet = false;
     bool noBrowser = false;
     int lines = 20;
 };

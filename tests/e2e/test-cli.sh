@@ -271,8 +271,9 @@ expect_line "$err" '^Interrupted\. Not started: Glass Organ\.$' "what Ctrl-C lef
 # --- The window and the program on the same product at once: the second is
 # told so and leaves the first alone. The program's install shows in the window.
 server_post /test/fault '{"fault":""}' > /dev/null
-qp install tidal-delay glass-organ --json
+qp install tidal-delay glass-organ --json --quiet
 expect_rc 0 "install after the stopped one"
+[ ! -s "$err" ] || fail "install --quiet showed progress: $(cat "$err")"
 expect_outcomes install tidal-delay:installed glass-organ:up-to-date
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
