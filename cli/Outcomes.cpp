@@ -43,7 +43,7 @@ int Outcomes::finish (int exitCode)
                       + ", \"message\": " + jsonQuoted (entry.message) + " }");
 
     const auto list = products.isEmpty() ? juce::String ("[]") : "[\n" + products.joinIntoString (",\n") + "\n  ]";
-    console.out << "{\n  \"command\": " << jsonQuoted (commandName (request.command)) << ",\n  \"products\": " << list << "\n}\n";
+    console.out << "{\n  \"schemaVersion\": 1,\n  \"command\": " << jsonQuoted (commandName (request.command)) << ",\n  \"products\": " << list << "\n}\n";
     console.out.flush();
     return exitCode;
 }

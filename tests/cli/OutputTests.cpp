@@ -66,6 +66,7 @@ TEST (cli, theListDocumentHasEveryProductWithItsState)
 
     const auto document = juce::JSON::parse (json);
     EXPECT_EQ (document["channel"].toString(), "beta");
+    EXPECT_EQ ((int) document["schemaVersion"], 1);
     const auto* entries = document["products"].getArray();
     ASSERT_NE (entries, nullptr);
     ASSERT_EQ (entries->size(), 2);
