@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The manual page renders without a warning and has a section for every
 # command the program knows; the bash completion offers, for every command,
-# exactly the options its help lists.
+# exactly the options its help lists; the zsh and fish completions know
+# every command and long option.
 set -euo pipefail
 program=$1 manual=$2 completion=$3
+zsh_completion=$(dirname "$completion")/_quenlor-plugins
+fish_completion=$(dirname "$completion")/quenlor-plugins.fish
 
 warnings=$(groff -man -Tutf8 -ww -z "$manual" 2>&1)
 [ -z "$warnings" ] || { echo "the manual page has warnings: $warnings"; exit 1; }
@@ -24,6 +27,15 @@ for command in $commands; do
     listed=$("$program" help "$command" | sed -n '/^Options:/,/^$/p' | grep -oE '^ +(-[a-z],)?--[a-z-]+' \
              | tr ',' '\n' | tr -d ' ' | grep -vx -- -h | sort -u)
     [ "$offered" = "$listed" ] || { echo "completion for $command offers '$offered', its help lists '$listed'"; exit 1; }
+
+    grep -q "'$command:" "$zsh_completion" || { echo "the zsh completion lacks $command"; exit 1; }
+    grep -q "^set -l commands .*\b$command\b" "$fish_completion" || { echo "the fish completion lacks $command"; exit 1; }
+
+    for option in $(grep -- '^--' <<< "$listed"); do
+        [ "$option" = --help ] && continue
+        grep -q -e "$option[][}]" "$zsh_completion" || { echo "the zsh completion lacks $option"; exit 1; }
+        grep -q -- "-l ${option#--}\b" "$fish_completion" || { echo "the fish completion lacks $option"; exit 1; }
+    done
 done
 
 COMP_WORDS=(quenlor-plugins uninst) COMP_CWORD=1
