@@ -41,6 +41,8 @@ namespace
     void addRunOptions (CLI::App& command, Request& request)
     {
         command.add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
+        command.add_flag ("--wait", request.wait,
+                          "Waits (up to 10 minutes) for another program's install of a product to finish, instead of failing");
         command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
         command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
     }

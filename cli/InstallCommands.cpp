@@ -4,6 +4,7 @@
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
 #include "cli/NotStarted.h"
+#include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProductsWithUpdates.h"
@@ -47,6 +48,9 @@ namespace
             tellWhatWouldBeDone (product, request, outcomes);
             return true;
         }
+
+        if (request.wait)
+            waitForOtherInstall (product, otherInstallWaitSeconds, console);
 
         if (request.noApp)
             controller.setAppChoice (product.id, false);

@@ -17,6 +17,7 @@ struct Request
     bool yes = false;
     bool dryRun = false;
     bool quiet = false;
+    bool wait = false;
     bool noBrowser = false;
     int lines = 20;
 };

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/NotStarted.h"
+#include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
 #include "install/InstalledProducts.h"
@@ -119,6 +120,9 @@ int runUninstall (const Request& request, Console& console)
     {
         if (Interrupt::requested())
             return outcomes.finish (stoppedBefore (&product, products.end(), console));
+
+        if (request.wait)
+            waitForOtherInstall (product, otherInstallWaitSeconds, console);
 
         const auto note = controller->uninstall (product);
         outcomes.add (product, note.ok ? "uninstalled" : "failed", note.ok, note.text);

@@ -12,9 +12,9 @@ _quenlor_plugins() {
     else
         case ${COMP_WORDS[1]} in
             list | outdated) words="--channel --json --help" ;;
-            install)         words="--no-app --dry-run --json --quiet -q --channel --help" ;;
-            update)          words="--all --dry-run --json --quiet -q --channel --help" ;;
-            uninstall)       words="--yes -y --dry-run --json --quiet -q --channel --help" ;;
+            install)         words="--no-app --dry-run --json --quiet -q --wait --channel --help" ;;
+            update)          words="--all --dry-run --json --quiet -q --wait --channel --help" ;;
+            uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --help" ;;
             login)           words="--no-browser --help" ;;
             log)             words="--lines -n --help" ;;
             help)            words=$commands ;;

@@ -11,6 +11,7 @@ complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated instal
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall" -l json -d "One JSON document"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -l dry-run -d "Say what would be done, and do nothing"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -s q -l quiet -d "Show no progress"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -l wait -d "Wait for another install to finish"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from install" -l no-app -d "Only the AU and VST3"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from update" -l all -d "Every installed product that has an update"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from uninstall" -s y -l yes -d "Do not ask first"

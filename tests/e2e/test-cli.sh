@@ -248,6 +248,17 @@ expect_line "$err" '^Tidal Delay: Nothing was uninstalled: the product was being
 [ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "the busy uninstall removed Tidal Delay"
 rm -rf "$tidal_work"
 
+# With --wait, the uninstall waits for the other program, and then runs.
+drive_work="$HOME/.cache/Quenlor Plugins/install-ember-drive"
+mkdir -p "$drive_work"
+flock "$drive_work/lock" sleep 2 &
+wait_until 5 bash -c "! flock -n '$drive_work/lock' true" || fail "the stand-in installer did not take the lock"
+qp uninstall ember-drive --yes --wait
+expect_rc 0 "uninstall --yes --wait"
+expect_line "$err" '^Waiting for another install of Ember Drive to finish \(up to 10 min\)\.\.\.$' "uninstall --wait"
+expect_line "$out" '^Ember Drive: Uninstalled \(moved to the Trash\)\.$' "uninstall --wait"
+rm -rf "$drive_work"
+
 qp uninstall tidal-delay --yes
 expect_rc 0 "uninstall --yes"
 [ ! -e "$tidal_work" ] || fail "uninstall left the work folder it locked"
