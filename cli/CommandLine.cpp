@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
 #include "cli/HelpTexts.h"
-#include "cli/NearestWord.h"
+#include "cli/UnknownWords.h"
 #include "common/ApplicationInfo.h"
 
 #include <CLI/CLI.hpp>
@@ -101,74 +101,6 @@ namespace
         log->add_option ("--lines,-n", request.lines, "How many of the newest entries to print (20 unless given)")
             ->type_name ("N")
             ->check (quiet (CLI::Range (1, 100000)));
-    }
-
-    juce::StringArray commandNames (const CLI::App& app)
-    {
-        juce::StringArray names;
-
-        for (const auto* command : app.get_subcommands ([] (const CLI::App*) { return true; }))
-            names.add (command->get_name());
-
-        return names;
-    }
-
-    juce::StringArray optionNames (const CLI::App& command)
-    {
-        juce::StringArray names;
-
-        for (const auto* option : command.get_options())
-        {
-            for (const auto& name : option->get_lnames()) names.add ("--" + name);
-            for (const auto& name : option->get_snames()) names.add ("-" + name);
-        }
-
-        return names;
-    }
-
-    juce::String didYouMean (const juce::String& word, const juce::StringArray& candidates)
-    {
-        const auto nearest = nearestWord (word, candidates);
-        return nearest.has_value() ? " Did you mean \"" + *nearest + "\"?" : juce::String();
-    }
-
-    bool isOptionWord (const std::string& word)
-    {
-        return word.size() > 1 && word[0] == '-' && ! std::isdigit ((unsigned char) word[1]);
-    }
-
-    /** What is wrong with a command or an option name that the program doesn't
-        know, with the nearest it does; nothing when every name is known. */
-    std::optional<juce::String> unknownName (const CLI::App& app, const std::vector<std::string>& words)
-    {
-        const juce::String first (words.front());
-        const auto* command = &app;
-
-        if (! isOptionWord (words.front()))
-        {
-            if (! commandNames (app).contains (first))
-                return "Unknown command \"" + first + "\"." + didYouMean (first, commandNames (app))
-                       + "\n`quenlor-plugins help` lists the commands.";
-
-            command = app.get_subcommand (words.front());
-        }
-
-        for (const auto& word : words)
-        {
-            if (word == "--")
-                break;
-
-            const juce::String name = juce::String (word).upToFirstOccurrenceOf ("=", false, false);
-
-            if (isOptionWord (word) && ! optionNames (*command).contains (name))
-            {
-                const auto where = command == &app ? juce::String ("quenlor-plugins") : "quenlor-plugins " + command->get_name();
-                return "Unknown option \"" + name + "\" for " + where + "." + didYouMean (name, optionNames (*command))
-                       + "\n`" + where.replace ("quenlor-plugins", "quenlor-plugins help") + "` lists its options.";
-            }
-        }
-
-        return std::nullopt;
     }
 
     /** The check the parser can't express: a command that acts on products

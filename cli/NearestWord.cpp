@@ -50,3 +50,9 @@ std::optional<juce::String> nearestWord (const juce::String& word, const juce::S
 
     return nearest;
 }
+
+juce::String didYouMean (const juce::String& word, const juce::StringArray& candidates)
+{
+    const auto nearest = nearestWord (word, candidates);
+    return nearest.has_value() ? " Did you mean \"" + *nearest + "\"?" : juce::String();
+}

@@ -10,9 +10,7 @@ namespace
         for (const auto& product : catalog)
             ids.add (product.id);
 
-        const auto nearest = nearestWord (id, ids);
-        return "No product with the id \"" + id + "\"."
-               + (nearest.has_value() ? " Did you mean \"" + *nearest + "\"?" : juce::String());
+        return "No product with the id \"" + id + "\"." + didYouMean (id, ids);
     }
 }
 
