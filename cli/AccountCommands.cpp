@@ -5,6 +5,7 @@
 #include "cli/MessageLoop.h"
 #include "cli/NotStarted.h"
 #include "cli/ProgramWording.h"
+#include "cli/ServerNote.h"
 #include "platform/Platform.h"
 
 namespace
@@ -13,14 +14,14 @@ namespace
 
     /** Waits for the account load that the controller has started, and
         prints its e-mail address as asked, or the failure on the error stream. */
-    int showAccount (ManagerController& controller, Console& console,
+    int showAccount (ManagerController& controller, const Request& request, Console& console,
                      const std::function<juce::String (const juce::String&)>& line)
     {
         MessageLoop::runUntil ([&controller] { return controller.getAccountTone() != Tone::working; });
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
-            console.err << inProgramWords (controller.getAccountStatus()) << std::endl;
+            console.err << inProgramWords (controller.getAccountStatus()) << serverNote (request) << std::endl;
             return someFailed;
         }
 
@@ -67,11 +68,11 @@ int runLogin (const Request& request, Console& console)
 
     if (! loggedIn)
     {
-        console.err << inProgramWords (controller->getAccountStatus()) << std::endl;
+        console.err << inProgramWords (controller->getAccountStatus()) << serverNote (request) << std::endl;
         return Interrupt::requested() ? stoppedBefore (nullptr, nullptr, console) : someFailed;
     }
 
-    return showAccount (*controller, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
+    return showAccount (*controller, request, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
 }
 
 int runLogout (const Request& request, Console& console)
@@ -101,5 +102,5 @@ int runWhoAmI (const Request& request, Console& console)
     }
 
     controller->loadAccount();
-    return showAccount (*controller, console, [] (const juce::String& email) { return email; });
+    return showAccount (*controller, request, console, [] (const juce::String& email) { return email; });
 }

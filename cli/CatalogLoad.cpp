@@ -1,6 +1,7 @@
 #include "cli/CatalogLoad.h"
 #include "cli/MessageLoop.h"
 #include "cli/ProgramWording.h"
+#include "cli/ServerNote.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 
@@ -36,7 +37,7 @@ std::optional<juce::Array<Product>> loadProducts (ManagerController& controller,
 
     if (catalog.error.isNotEmpty())
     {
-        console.err << inProgramWords (catalog.error) << channelNote (controller, request) << std::endl;
+        console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request) << std::endl;
         return std::nullopt;
     }
 

@@ -101,6 +101,9 @@ namespace
         log->add_option ("--lines,-n", request.lines, "How many of the newest entries to print (20 unless given)")
             ->type_name ("N")
             ->check (quiet (CLI::Range (1, 100000)));
+
+        for (auto* command : app.get_subcommands ([] (CLI::App*) { return true; }))
+            command->add_flag ("--verbose,-v", request.verbose, "After a failure, names the server the program talked to");
     }
 
     /** The check the parser can't express: a command that acts on products

@@ -2,6 +2,7 @@
 #include "cli/JsonText.h"
 #include "cli/ProgramWording.h"
 #include "cli/ProgressLine.h"
+#include "cli/ServerNote.h"
 
 namespace
 {
@@ -27,7 +28,8 @@ void Outcomes::add (const Product& product, const juce::String& code, bool ok, c
     if (request.json)
         entries.push_back ({ product.id, product.name, code, inProgramWords (message).trimEnd(), ok });
     else
-        (ok ? console.out : console.err) << ProgressLine::outcome (product.name, message) << std::endl;
+        (ok ? console.out : console.err) << ProgressLine::outcome (product.name, message) << (ok ? juce::String() : serverNote (request))
+                                         << std::endl;
 }
 
 int Outcomes::finish (int exitCode)

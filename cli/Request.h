@@ -18,6 +18,7 @@ struct Request
     bool dryRun = false;
     bool quiet = false;
     bool wait = false;
+    bool verbose = false;
     bool noBrowser = false;
     int lines = 20;
 };

@@ -11,14 +11,14 @@ _quenlor_plugins() {
         words="public beta"
     else
         case ${COMP_WORDS[1]} in
-            list | outdated) words="--channel --json --help" ;;
-            install)         words="--no-app --dry-run --json --quiet -q --wait --channel --help" ;;
-            update)          words="--all --dry-run --json --quiet -q --wait --channel --help" ;;
-            uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --help" ;;
-            login)           words="--no-browser --help" ;;
-            log)             words="--lines -n --help" ;;
+            list | outdated) words="--channel --json --verbose -v --help" ;;
+            install)         words="--no-app --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            update)          words="--all --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            login)           words="--no-browser --verbose -v --help" ;;
+            log)             words="--lines -n --verbose -v --help" ;;
             help)            words=$commands ;;
-            *)               words="--help" ;;
+            *)               words="--verbose -v --help" ;;
         esac
     fi
 

@@ -6,6 +6,7 @@ complete -c quenlor-plugins -f
 complete -c quenlor-plugins -n "not __fish_seen_subcommand_from $commands" -a "$commands"
 complete -c quenlor-plugins -n "not __fish_seen_subcommand_from $commands" -l version -d "Print the program's version"
 complete -c quenlor-plugins -s h -l help -d "Print the help"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from $commands" -s v -l verbose -d "Name the server after a failure"
 
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall" -l channel -x -a "public beta" -d "The product list to use"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall" -l json -d "One JSON document"

@@ -29,7 +29,7 @@ TEST (cli, usageErrorsEndWithCodeTwoAndSayWhyOnTheErrorStream)
         {},
         { "frobnicate" },
         { "list", "--channel", "alpha" },
-        { "list", "--verbose" },
+        { "list", "--loud" },
         { "install" },
         { "update" },
         { "update", "--all", "glass-organ" },

@@ -75,6 +75,10 @@ expect_rc 4 "list without a server"
 expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "the list from the records"
 [ "$(wc -l < "$out")" -eq 1 ] || fail "the records listed products although none is installed: $(cat "$out")"
 
+qp list -v
+expect_rc 4 "list -v without a server"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT\$" "list -v names the server"
+
 qp --version
 expect_rc 0 "--version"
 [ "$(cat "$out")" = "Quenlor Plugins 0.4.2" ] || fail "--version printed '$(cat "$out")'"
