@@ -69,7 +69,7 @@ int runLogin (const Request& request, Console& console)
     if (! loggedIn)
     {
         console.err << inProgramWords (controller->getAccountStatus()) << serverNote (request) << std::endl;
-        return Interrupt::requested() ? stoppedBefore (nullptr, nullptr, console) : someFailed;
+        return Interrupt::requested() ? stoppedBefore (console) : someFailed;
     }
 
     return showAccount (*controller, request, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });

@@ -68,7 +68,7 @@ int runInstallOrUpdate (const Request& request, Console& console)
     const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
-        return controller->isCatalogLoading() ? stoppedBefore (nullptr, nullptr, console) : catalogFailed;
+        return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
 
     juce::Array<Product> products;
 
@@ -94,13 +94,13 @@ int runInstallOrUpdate (const Request& request, Console& console)
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return outcomes.finish (stoppedBefore (&product, products.end(), console));
+            return outcomes.finish (stoppedBefore (console, &product, products.end()));
 
         allSucceeded = installOrUpdate (*controller, product, request, outcomes, console) && allSucceeded;
     }
 
     if (Interrupt::requested())
-        return outcomes.finish (stoppedBefore (products.end(), products.end(), console));
+        return outcomes.finish (stoppedBefore (console));
 
     return outcomes.finish (allSucceeded ? allDone : someFailed);
 }

@@ -43,7 +43,7 @@ int runList (const Request& request, Console& console)
     }
 
     if (controller->isCatalogLoading())
-        return stoppedBefore (nullptr, nullptr, console);
+        return stoppedBefore (console);
 
     // The records know what is installed, not what is newer.
     if (outdated)

@@ -1,7 +1,7 @@
 #include "cli/NotStarted.h"
 #include "cli/ExitCode.h"
 
-int stoppedBefore (const Product* first, const Product* end, Console& console)
+int stoppedBefore (Console& console, const Product* first, const Product* end)
 {
     juce::StringArray names;
 

@@ -76,7 +76,7 @@ int runUninstall (const Request& request, Console& console)
     const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value() && controller->isCatalogLoading())
-        return stoppedBefore (nullptr, nullptr, console);
+        return stoppedBefore (console);
 
     const auto chosen = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
 
@@ -106,7 +106,7 @@ int runUninstall (const Request& request, Console& console)
     if (! request.yes && ! confirmed (products, console))
     {
         if (Interrupt::requested())
-            return outcomes.finish (stoppedBefore (products.begin(), products.end(), console));
+            return outcomes.finish (stoppedBefore (console, products.begin(), products.end()));
 
         for (const auto& product : products)
             outcomes.add (product, "kept", true, "Not uninstalled.");
@@ -119,7 +119,7 @@ int runUninstall (const Request& request, Console& console)
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return outcomes.finish (stoppedBefore (&product, products.end(), console));
+            return outcomes.finish (stoppedBefore (console, &product, products.end()));
 
         if (request.wait)
             waitForOtherInstall (product, otherInstallWaitSeconds, console);
