@@ -20,8 +20,14 @@ trap 'close_terminal; cleanup' EXIT
 in_terminal() {  # columns command
     close_terminal
     rm -f "$exit_file"
-    tmux -S "$tmux_socket" -f /dev/null new-session -d -s cli -x "$1" -y 20 \
-        "$2; echo \$? > $(printf '%q' "$exit_file"); sleep 600"
+    # A new tmux server has been seen to end at once ("server exited
+    # unexpectedly") on a busy machine; a second try starts it.
+    for _ in 1 2 3; do
+        tmux -S "$tmux_socket" -f /dev/null new-session -d -s cli -x "$1" -y 20 \
+            "$2; echo \$? > $(printf '%q' "$exit_file"); sleep 600" 2> "$sandbox/tmux.err" && return 0
+        sleep 0.5
+    done
+    fail "the terminal did not start: $(cat "$sandbox/tmux.err")"
 }
 
 # What the terminal shows, wrapped lines joined, so that a line too long
