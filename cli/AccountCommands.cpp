@@ -1,7 +1,11 @@
 #include "cli/AccountCommands.h"
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
 #include "cli/MessageLoop.h"
+#include "cli/NotStarted.h"
+#include "cli/ProgramWording.h"
+#include "cli/ServerNote.h"
 #include "platform/Platform.h"
 
 namespace
@@ -10,14 +14,14 @@ namespace
 
     /** Waits for the account load that the controller has started, and
         prints its e-mail address as asked, or the failure on the error stream. */
-    int showAccount (ManagerController& controller, Console& console,
+    int showAccount (ManagerController& controller, const Request& request, Console& console,
                      const std::function<juce::String (const juce::String&)>& line)
     {
         MessageLoop::runUntil ([&controller] { return controller.getAccountTone() != Tone::working; });
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
-            console.err << controller.getAccountStatus() << std::endl;
+            console.err << inProgramWords (controller.getAccountStatus()) << serverNote (request) << std::endl;
             return someFailed;
         }
 
@@ -27,13 +31,15 @@ namespace
 
     void showCode (const juce::String& address, const juce::String& code, const Request& request, Console& console)
     {
+        // The address alone on its line: a terminal takes what touches it into the link.
         console.out << "Your login code: " << code << "\n"
-                    << "Log in with your store account at " << address << "; the page then asks for this code." << std::endl;
+                    << "Log in with your store account at this address, where the page asks for the code:\n"
+                    << address << std::endl;
 
         if (! request.noBrowser && ! Platform::openInBrowser (address))
             console.err << "Couldn't open your browser: please open the address yourself." << std::endl;
 
-        console.out << "Waiting for the login in the browser..." << std::endl;
+        console.err << "Waiting for the login in the browser..." << std::endl;
     }
 }
 
@@ -62,11 +68,11 @@ int runLogin (const Request& request, Console& console)
 
     if (! loggedIn)
     {
-        console.err << controller->getAccountStatus() << std::endl;
-        return someFailed;
+        console.err << inProgramWords (controller->getAccountStatus()) << serverNote (request) << std::endl;
+        return Interrupt::requested() ? stoppedBefore (console) : someFailed;
     }
 
-    return showAccount (*controller, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
+    return showAccount (*controller, request, console, [] (const juce::String& email) { return "Logged in as " + email + "."; });
 }
 
 int runLogout (const Request& request, Console& console)
@@ -96,5 +102,5 @@ int runWhoAmI (const Request& request, Console& console)
     }
 
     controller->loadAccount();
-    return showAccount (*controller, console, [] (const juce::String& email) { return email; });
+    return showAccount (*controller, request, console, [] (const juce::String& email) { return email; });
 }

@@ -1,5 +1,7 @@
 #include "cli/CatalogLoad.h"
 #include "cli/MessageLoop.h"
+#include "cli/ProgramWording.h"
+#include "cli/ServerNote.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 
@@ -9,7 +11,22 @@ std::unique_ptr<ManagerController> makeController (const Request& request)
                                                 request.channel.isNotEmpty() ? request.channel : readChannel());
 }
 
-std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, Console& console)
+namespace
+{
+    // The beta list needs a login that a script may not have: whoever reads
+    // the failure must see which list it was, and who chose it.
+    juce::String channelNote (const ManagerController& controller, const Request& request)
+    {
+        if (controller.getChannel() != "beta")
+            return {};
+
+        const auto origin = request.channelOrigin.isNotEmpty() ? "as " + request.channelOrigin + " asks"
+                                                                : juce::String ("as chosen last in the window");
+        return "\nThat was the beta product list, " + origin + ". `--channel public` uses the public list.";
+    }
+}
+
+std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, const Request& request, Console& console)
 {
     controller.loadCatalog();
 
@@ -20,7 +37,7 @@ std::optional<juce::Array<Product>> loadProducts (ManagerController& controller,
 
     if (catalog.error.isNotEmpty())
     {
-        console.err << catalog.error << std::endl;
+        console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request) << std::endl;
         return std::nullopt;
     }
 

@@ -14,6 +14,7 @@ std::unique_ptr<ManagerController> makeController (const Request& request);
 
 /** Loads the controller's catalog, with its checks, as the window does, and
     fills in each product's installed copy. When that fails (or Ctrl-C
-    stops it), the catalog's message goes to the error stream and nothing is
+    stops it), the catalog's message goes to the error stream, with the
+    channel and where it was chosen when that is beta, and nothing is
     returned. */
-std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, Console& console);
+std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, const Request& request, Console& console);

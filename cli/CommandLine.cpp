@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
+#include "cli/HelpTexts.h"
+#include "cli/UnknownWords.h"
 #include "common/ApplicationInfo.h"
 
 #include <CLI/CLI.hpp>
@@ -13,17 +15,46 @@ namespace
         Request request;
     };
 
+    // Validators with their own descriptions blanked, so that help shows
+    // the option's words rather than the parser's notation.
+    template <typename ValidatorType>
+    CLI::Validator quiet (ValidatorType validator)
+    {
+        validator.description ("");
+        return validator;
+    }
+
     void addChannelOption (CLI::App& command, Arguments& arguments)
     {
         command.add_option ("--channel", arguments.channel,
-                            "The product list to use: public, or beta (needs a login). "
-                            "Without it, the one chosen last in the window")
-            ->check (CLI::IsMember ({ "public", "beta" }));
+                            "The product list to use: public, or beta (needs a login). Without it, "
+                            "QUENLOR_CHANNEL, or else the one chosen last in the window")
+            ->type_name ("public|beta")
+            ->check (quiet (CLI::IsMember ({ "public", "beta" })));
     }
 
-    CLI::Option* addIds (CLI::App& command, Arguments& arguments)
+    void addIds (CLI::App& command, Arguments& arguments)
     {
-        return command.add_option ("ids", arguments.ids, "Product ids, as `list` shows them");
+        command.add_option ("ids", arguments.ids, "Product ids, as `quenlor-plugins list` shows them")->type_name ("");
+    }
+
+    void addRunOptions (CLI::App& command, Request& request)
+    {
+        command.add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
+        command.add_flag ("--wait", request.wait,
+                          "Waits (up to 10 minutes) for another program's install of a product to finish, instead of failing");
+        command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
+        command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+    }
+
+    CLI::App* addCommand (CLI::App& app, const char* name, const char* summary,
+                          std::map<CLI::App*, Request::Command>& commands, Request::Command command)
+    {
+        auto* added = app.add_subcommand (name, summary);
+        added->footer (HelpTexts::footerFor (name));
+        added->group ("Commands");
+        commands[added] = command;
+        return added;
     }
 
     void addCommands (CLI::App& app, Arguments& arguments, std::map<CLI::App*, Request::Command>& commands)
@@ -31,70 +62,150 @@ namespace
         using Command = Request::Command;
         auto& request = arguments.request;
 
-        auto* list = app.add_subcommand ("list", "Shows the products of the catalog and where each stands");
+        auto* list = addCommand (app, "list", "Shows the products of the catalog and where each stands", commands, Command::list);
         addChannelOption (*list, arguments);
         list->add_flag ("--json", request.json, "Prints one JSON document (see the README) and nothing else");
-        commands[list] = Command::list;
 
-        auto* install = app.add_subcommand ("install", "Installs products, one after another");
-        addIds (*install, arguments)->required();
+        auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update",
+                                     commands, Command::outdated);
+        addChannelOption (*outdated, arguments);
+        outdated->add_flag ("--json", request.json, "Prints one JSON document, as `list --json` does, and nothing else");
+
+        auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
+        addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
+        addRunOptions (*install, request);
         addChannelOption (*install, arguments);
-        commands[install] = Command::install;
 
-        auto* update = app.add_subcommand ("update", "Updates installed products, one after another");
-        auto* updateIds = addIds (*update, arguments);
-        update->add_flag ("--all", request.all, "Updates every installed product that has an update")->excludes (updateIds);
+        auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
+        addIds (*update, arguments);
+        update->add_flag ("--all", request.all, "Updates every installed product that has an update");
+        addRunOptions (*update, request);
         addChannelOption (*update, arguments);
-        commands[update] = Command::update;
 
-        auto* uninstall = app.add_subcommand ("uninstall", "Moves products' AU, VST3 and standalone app to the Trash");
-        addIds (*uninstall, arguments)->required();
+        auto* uninstall = addCommand (app, "uninstall", "Moves products' AU, VST3 and standalone app to the Trash",
+                                      commands, Command::uninstall);
+        addIds (*uninstall, arguments);
         uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
+        addRunOptions (*uninstall, request);
         addChannelOption (*uninstall, arguments);
-        commands[uninstall] = Command::uninstall;
 
-        auto* login = app.add_subcommand ("login", "Logs in to your Quenlor store account in the web browser");
+        auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);
         login->add_flag ("--no-browser", request.noBrowser, "Prints the login address without opening the browser");
-        commands[login] = Command::login;
 
-        commands[app.add_subcommand ("logout", "Logs out of your store account")] = Command::logout;
-        commands[app.add_subcommand ("whoami", "Prints the e-mail address of the account you're logged in to")] = Command::whoami;
+        addCommand (app, "logout", "Logs out of your store account", commands, Command::logout);
+        addCommand (app, "whoami", "Prints the e-mail address of the account you're logged in to", commands, Command::whoami);
 
-        auto* log = app.add_subcommand ("log", "Prints the end of the support log that the window and this program keep");
-        log->add_option ("--lines,-n", request.lines, "How many of the newest entries to print")
-            ->check (CLI::Range (1, 100000))
-            ->capture_default_str();
-        commands[log] = Command::log;
+        auto* log = addCommand (app, "log", "Prints the end of the support log that the window and this program keep",
+                                commands, Command::log);
+        log->add_option ("--lines,-n", request.lines, "How many of the newest entries to print (20 unless given)")
+            ->type_name ("N")
+            ->check (quiet (CLI::Range (1, 100000)));
+
+        for (auto* command : app.get_subcommands ([] (CLI::App*) { return true; }))
+            command->add_flag ("--verbose,-v", request.verbose, "After a failure, names the server the program talked to");
+    }
+
+    /** The check the parser can't express: a command that acts on products
+        needs their ids (update takes --all instead). */
+    std::optional<juce::String> missingIds (const CLI::App& command, const Arguments& arguments)
+    {
+        const auto takesIds = command.get_option_no_throw ("ids") != nullptr;
+
+        if (! takesIds || ! arguments.ids.empty() || arguments.request.all)
+            return std::nullopt;
+
+        const auto name = juce::String (command.get_name());
+        return name + " needs product ids" + (name == "update" ? ", or --all" : "") + ": `quenlor-plugins list` shows them.";
+    }
+
+    ParsedCommandLine usageProblem (const juce::String& message, std::ostream& err)
+    {
+        err << "quenlor-plugins: " << message << std::endl;
+        return { std::nullopt, usageError };
     }
 }
 
 ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
     CLI::App app { "Keeps your Quenlor plug-ins installed and up to date.", "quenlor-plugins" };
-    app.set_version_flag ("--version", (ApplicationInfo::name + " " + ApplicationInfo::version).toStdString());
+    app.set_version_flag ("--version", (ApplicationInfo::name + " " + ApplicationInfo::version).toStdString(),
+                          "Prints the program's version");
+    app.set_help_flag ("-h,--help", "Prints this help");
+    app.get_formatter()->label ("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->label ("Subcommands", "Commands");
+    app.get_formatter()->label ("Positionals", "Arguments");
     app.require_subcommand (1);
+    app.footer (HelpTexts::footerFor ({}));
+    app.get_formatter()->label ("REQUIRED", "");
 
     Arguments arguments;
     std::map<CLI::App*, Request::Command> commands;
     addCommands (app, arguments, commands);
 
+    std::vector<std::string> words (argv + 1, argv + argc);
+
+    // A bare run is most likely someone finding out how the program is used:
+    // the commands, and where the rest is.
+    if (words.empty())
+    {
+        app.footer ("\n`quenlor-plugins help COMMAND` shows a command's options, with examples and the exit codes.");
+        err << app.help();
+        return { std::nullopt, usageError };
+    }
+
+    // "help install" is "install --help"; "help" alone, "--help".
+    if (words.front() == "help")
+    {
+        words.erase (words.begin());
+        words.push_back ("--help");
+    }
+
+    if (const auto problem = unknownName (app, words))
+        return usageProblem (*problem, err);
+
+    const auto helpCommand = "quenlor-plugins help" + (isOptionWord (words.front()) ? std::string() : " " + words.front());
+
     try
     {
-        app.parse (argc, argv);
-
-        if (auto* update = app.get_subcommand ("update"); update->parsed() && arguments.ids.empty() && ! arguments.request.all)
-            throw CLI::ValidationError ("update", "needs product ids, or --all");
+        std::reverse (words.begin(), words.end());
+        app.parse (words);
     }
     catch (const CLI::ParseError& error)
     {
-        const auto code = app.exit (error, out, err);
-        return { std::nullopt, code == 0 ? allDone : usageError };
+        if (error.get_exit_code() == 0)
+        {
+            app.exit (error, out, err);
+            return { std::nullopt, allDone };
+        }
+
+        return usageProblem (juce::String (error.what()) + "\n`" + helpCommand + "` shows how it is used.", err);
     }
 
+    auto* command = app.get_subcommands().front();
+
+    if (const auto problem = missingIds (*command, arguments))
+        return usageProblem (*problem, err);
+
+    if (command->get_name() == "update" && arguments.request.all && ! arguments.ids.empty())
+        return usageProblem ("update takes product ids or --all, not both.", err);
+
     auto request = arguments.request;
-    request.command = commands.at (app.get_subcommands().front());
-    request.channel = arguments.channel;
+    request.command = commands.at (command);
+
+    if (! arguments.channel.empty())
+    {
+        request.channel = arguments.channel;
+        request.channelOrigin = "--channel";
+    }
+    else if (const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QUENLOR_CHANNEL", {}); fromEnvironment.isNotEmpty())
+    {
+        if (fromEnvironment != "public" && fromEnvironment != "beta")
+            return usageProblem ("QUENLOR_CHANNEL is \"" + fromEnvironment + "\": it can be public or beta.", err);
+
+        request.channel = fromEnvironment;
+        request.channelOrigin = "QUENLOR_CHANNEL";
+    }
 
     for (const auto& id : arguments.ids)
         request.ids.addIfNotAlreadyThere (juce::String::fromUTF8 (id.c_str()));

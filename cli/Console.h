@@ -2,8 +2,9 @@
 
 #include <iostream>
 
-/** Where a command talks to the user: results on out, errors on err, answers
-    from in, and whether out and in are terminals (a person) or not (a script). */
+/** Where a command talks to the user: results on out; progress, questions
+    and errors on err; answers from in; and which of them are terminals (a
+    person) rather than files or pipes (a script). */
 struct Console
 {
     std::ostream& out = std::cout;
@@ -11,4 +12,5 @@ struct Console
     std::istream& in = std::cin;
     bool outIsTerminal = false;
     bool inIsTerminal = false;
+    bool errIsTerminal = false;
 };

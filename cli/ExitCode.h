@@ -7,5 +7,6 @@ enum ExitCode
     someFailed = 1,
     usageError = 2,
     catalogFailed = 3,
-    listedWithoutCatalog = 4
+    listedWithoutCatalog = 4,
+    interrupted = 130   // as shells report a program that SIGINT ended
 };

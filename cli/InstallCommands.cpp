@@ -3,8 +3,11 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
+#include "cli/NotStarted.h"
+#include "cli/OtherInstallWait.h"
+#include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
-#include "cli/ProgressLine.h"
+#include "cli/ProductsWithUpdates.h"
 #include "install/ProductState.h"
 
 namespace
@@ -14,57 +17,67 @@ namespace
         return offeredAction (product) != ProductAction::none;
     }
 
-    juce::Array<Product> updatable (const juce::Array<Product>& catalog)
+    void tellWhatWouldBeDone (const Product& product, const Request& request, Outcomes& outcomes)
     {
-        juce::Array<Product> products;
-
-        for (const auto& product : catalog)
-            if (isInstalled (product) && needsWork (product))
-                products.add (product);
-
-        return products;
+        const auto update = isInstalled (product);
+        const auto what = update ? "Would update " + product.installedVersion + " to " + product.version
+                                 : "Would install version " + product.version;
+        outcomes.add (product, update ? "would-update" : "would-install", true,
+                      what + (request.noApp ? " (the AU and VST3 only)." : "."));
     }
 
     /** One product's turn; false when it failed. */
-    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Console& console)
+    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Outcomes& outcomes,
+                          Console& console)
     {
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
-            console.err << ProgressLine::outcome (product.name, "Not installed, so nothing was updated. "
-                                                                "`quenlor-plugins install " + product.id + "` installs it.")
-                        << std::endl;
+            outcomes.add (product, "not-installed", false,
+                          "Not installed, so nothing was updated. `quenlor-plugins install " + product.id + "` installs it.");
             return false;
         }
 
         if (! needsWork (product))
         {
-            console.out << ProgressLine::outcome (product.name, stateText (product) + ".") << std::endl;
+            outcomes.add (product, "up-to-date", true, stateText (product) + ".");
             return true;
         }
+
+        if (request.dryRun)
+        {
+            tellWhatWouldBeDone (product, request, outcomes);
+            return true;
+        }
+
+        if (request.wait)
+            waitForOtherInstall (product, otherInstallWaitSeconds, console);
 
         if (request.noApp)
             controller.setAppChoice (product.id, false);
 
-        return runInstall (controller, product, console);
+        const auto wasInstalled = isInstalled (product);
+        const auto note = runInstall (controller, product, ! request.quiet, console);
+        outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
+        return note.ok;
     }
 }
 
 int runInstallOrUpdate (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
-    const auto catalog = loadProducts (*controller, console);
+    const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
-        return catalogFailed;
+        return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
 
     juce::Array<Product> products;
 
     if (request.all)
     {
-        products = updatable (*catalog);
+        products = productsWithUpdates (*catalog);
 
         if (products.isEmpty())
-            console.out << "Everything is up to date." << std::endl;
+            console.err << "Everything is up to date." << std::endl;
     }
     else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
     {
@@ -75,15 +88,19 @@ int runInstallOrUpdate (const Request& request, Console& console)
         return usageError;
     }
 
+    Outcomes outcomes (request, console);
     auto allSucceeded = true;
 
     for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return someFailed;
+            return outcomes.finish (stoppedBefore (console, &product, products.end()));
 
-        allSucceeded = installOrUpdate (*controller, product, request, console) && allSucceeded;
+        allSucceeded = installOrUpdate (*controller, product, request, outcomes, console) && allSucceeded;
     }
 
-    return allSucceeded ? allDone : someFailed;
+    if (Interrupt::requested())
+        return outcomes.finish (stoppedBefore (console));
+
+    return outcomes.finish (allSucceeded ? allDone : someFailed);
 }

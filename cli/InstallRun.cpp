@@ -2,13 +2,13 @@
 #include "cli/MessageLoop.h"
 #include "cli/ProgressReport.h"
 
-bool runInstall (ManagerController& controller, const Product& product, Console& console)
+Note runInstall (ManagerController& controller, const Product& product, bool showProgress, Console& console)
 {
     ProgressReport report (console, product);
 
-    controller.onInstallChanged = [&controller, &report] (const juce::String& productId)
+    controller.onInstallChanged = [&controller, &report, showProgress] (const juce::String& productId)
     {
-        if (const auto progress = controller.installProgress (productId))
+        if (const auto progress = controller.installProgress (productId); progress.has_value() && showProgress)
             report.show (progress->text, progress->fraction);
     };
 
@@ -19,7 +19,6 @@ bool runInstall (ManagerController& controller, const Product& product, Console&
                            [&] { controller.cancelInstall (product.id); });
 
     controller.onInstallChanged = nullptr;
-    const auto outcome = controller.noteFor (product.id);
-    report.finish (outcome.ok, outcome.text);
-    return outcome.ok;
+    report.clearLine();
+    return controller.noteFor (product.id);
 }

@@ -4,7 +4,7 @@
 #include "controller/ManagerController.h"
 
 /** Runs the controller's install of one product to its end, showing its
-    progress and outcome, and returns whether it succeeded. Ctrl-C asks the
+    progress unless asked not to, and returns its outcome. Ctrl-C asks the
     install to stop: a download or an unpack ends at once, while moving the
     bundles always finishes. */
-bool runInstall (ManagerController& controller, const Product& product, Console& console);
+Note runInstall (ManagerController& controller, const Product& product, bool showProgress, Console& console);

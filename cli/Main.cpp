@@ -1,17 +1,36 @@
 #include "cli/CommandLine.h"
+#include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/Program.h"
 
 #include <juce_events/juce_events.h>
 
+#include <csignal>
 #include <unistd.h>
+
+namespace
+{
+    // A result that never reached its file or pipe (a full disk, a reader
+    // gone) must not look like success to the script that asked for it.
+    int afterWritingOut (int exitCode)
+    {
+        if (std::cout.flush().good())
+            return exitCode;
+
+        std::cerr << "quenlor-plugins: couldn't write the output (a full disk, or a closed pipe)." << std::endl;
+        return exitCode == allDone ? someFailed : exitCode;
+    }
+}
 
 int main (int argc, char* argv[])
 {
+    // A closed pipe is then a failed write, which is reported, not a silent death.
+    ::signal (SIGPIPE, SIG_IGN);
+
     const auto parsed = parseCommandLine (argc, argv, std::cout, std::cerr);
 
     if (! parsed.request.has_value())
-        return parsed.exitCode;
+        return afterWritingOut (parsed.exitCode);
 
     Interrupt::catchCtrlC();
 
@@ -21,5 +40,6 @@ int main (int argc, char* argv[])
     Console console;
     console.outIsTerminal = ::isatty (STDOUT_FILENO) != 0;
     console.inIsTerminal = ::isatty (STDIN_FILENO) != 0;
-    return runProgram (*parsed.request, console);
+    console.errIsTerminal = ::isatty (STDERR_FILENO) != 0;
+    return afterWritingOut (runProgram (*parsed.request, console));
 }

@@ -1,25 +1,39 @@
 #include "cli/ProductChoice.h"
+#include "cli/NearestWord.h"
+
+namespace
+{
+    juce::String unknownIdText (const juce::String& id, const juce::Array<Product>& catalog)
+    {
+        juce::StringArray ids;
+
+        for (const auto& product : catalog)
+            ids.add (product.id);
+
+        return "No product with the id \"" + id + "\"." + didYouMean (id, ids);
+    }
+}
 
 std::optional<juce::Array<Product>> productsWithIds (const juce::Array<Product>& catalog, const juce::StringArray& ids,
                                                      Console& console)
 {
     juce::Array<Product> chosen;
-    juce::StringArray unknown;
+    juce::StringArray problems;
 
     for (const auto& id : ids)
     {
-        const auto* found = std::find_if (catalog.begin(), catalog.end(), [&id] (const Product& product) { return product.id == id; });
+        const auto* found = std::find_if (catalog.begin(), catalog.end(),
+                                          [&id] (const Product& product) { return product.id.equalsIgnoreCase (id); });
 
         if (found == catalog.end())
-            unknown.add (id);
-        else
+            problems.add (unknownIdText (id, catalog));
+        else if (std::none_of (chosen.begin(), chosen.end(), [found] (const Product& p) { return p.id == found->id; }))
             chosen.add (*found);
     }
 
-    if (unknown.isEmpty())
+    if (problems.isEmpty())
         return chosen;
 
-    console.err << "No product with the id " << unknown.joinIntoString (", ")
-                << " in the product list. `quenlor-plugins list` shows the ids." << std::endl;
+    console.err << problems.joinIntoString ("\n") << "\n`quenlor-plugins list` shows the ids." << std::endl;
     return std::nullopt;
 }

@@ -39,5 +39,5 @@ juce::String productListJson (const juce::String& channel, const juce::Array<Pro
     const auto list = entries.isEmpty() ? juce::String ("[]")
                                         : "[\n" + entries.joinIntoString (",\n") + "\n  ]";
 
-    return "{\n  \"channel\": " + jsonQuoted (channel) + ",\n  \"products\": " + list + "\n}\n";
+    return "{\n  \"schemaVersion\": 1,\n  \"channel\": " + jsonQuoted (channel) + ",\n  \"products\": " + list + "\n}\n";
 }

@@ -9,8 +9,10 @@ namespace ProgressLine
 {
     /** The line redrawn in place on a terminal: the product's name, a bar and
         the share done while there is a measurable progress, the job's status
-        (amounts and time left while it downloads) and the speed. Cut to
-        width characters, so that it never wraps. */
+        (amounts and time left while it downloads) and the speed. Fitted to
+        width characters, so that it never wraps: the bar goes first, then
+        the speed, the amounts, the time left and the share, and then whole
+        words from the end. */
     juce::String line (const juce::String& name, const juce::String& status, double fraction,
                        std::optional<double> bytesPerSecond, int width);
 
@@ -19,7 +21,8 @@ namespace ProgressLine
         printed when the step changes. */
     juce::String stepOf (const juce::String& status);
 
-    /** A product's outcome as one entry: "Name: message", further lines of
-        the message indented under it. */
+    /** A product's outcome as one entry: "Name: message" (the message alone
+        when it starts with the name), further lines of the message indented
+        under it. */
     juce::String outcome (const juce::String& name, const juce::String& message);
 }

@@ -4,26 +4,35 @@
 #include "cli/Console.h"
 #include "install/TimeLeftEstimate.h"
 
-/** Shows one job's progress and outcome: on a terminal, a line redrawn in
-    place; otherwise a plain line for each step. Outcomes that are failures
-    go to the error stream. */
+/** Shows one job's progress, on the error stream, and its outcome. On a
+    terminal, a line redrawn in place, fitted to the terminal's width at each
+    redraw; otherwise (or with TERM=dumb) a plain line when the step changes,
+    every tenth of the way and at least every 30 seconds, so that a log shows
+    the job is alive. */
 class ProgressReport final
 {
 public:
     ProgressReport (Console& console, const Product& product);
 
     void show (const juce::String& status, double fraction);
-    void finish (bool ok, const juce::String& message);
+
+    /** Removes the line drawn in place, if any, before the outcome or ^C's message. */
+    void clearLine();
 
 private:
-    void clearLine();
+    void redraw (const juce::String& status, double fraction);
+    void printPlainLine (const juce::String& status, double fraction);
 
     Console& console;
     const juce::String name;
     const juce::int64 size;
+    const bool inPlace;
+    const bool escapesAllowed;
     TimeLeftEstimate speed;
     juce::String lastStep;
-    bool lineShown = false;
+    int lastTenth = -1;
+    double lastPlainLineTime = 0.0;
+    int shownLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ProgressReport)
 };

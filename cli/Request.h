@@ -5,15 +5,20 @@
 /** One command of the program with its arguments, as read from the command line. */
 struct Request
 {
-    enum class Command { list, install, update, uninstall, login, logout, whoami, log };
+    enum class Command { list, outdated, install, update, uninstall, login, logout, whoami, log };
 
     Command command = Command::list;
     juce::StringArray ids;
-    juce::String channel;   // empty: the channel the user chose last
+    juce::String channel;   // empty: the channel the user chose last in the window
+    juce::String channelOrigin; // where the channel was asked: "--channel" or "QUENLOR_CHANNEL"
     bool json = false;
     bool noApp = false;
     bool all = false;
     bool yes = false;
+    bool dryRun = false;
+    bool quiet = false;
+    bool wait = false;
+    bool verbose = false;
     bool noBrowser = false;
     int lines = 20;
 };

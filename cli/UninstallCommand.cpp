@@ -2,8 +2,10 @@
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/NotStarted.h"
+#include "cli/OtherInstallWait.h"
+#include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
-#include "cli/ProgressLine.h"
 #include "install/InstalledProducts.h"
 #include "install/ProductState.h"
 
@@ -11,15 +13,24 @@
 
 namespace
 {
-    bool confirmed (const Product& product, Console& console)
+    /** One question for all the products, on the terminal rather than among
+        the results, so that `uninstall ... > file` still shows it. */
+    bool confirmed (const juce::Array<Product>& products, Console& console)
     {
-        console.out << "Uninstall " << product.name << "? This moves its AU, VST3 and standalone app "
-                       "(if installed) to the Trash. [y/N] " << std::flush;
+        console.err << "These products' AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
+
+        for (const auto& product : products)
+            console.err << "  " << product.name << " (" << product.id << ")\n";
+
+        console.err << "Uninstall " << (products.size() == 1 ? "it" : "them") << "? [y/N] " << std::flush;
 
         std::string answer;
 
         if (! std::getline (console.in, answer))
+        {
+            console.err << std::endl;
             return false;
+        }
 
         const auto word = juce::String (answer).trim().toLowerCase();
         return word == "y" || word == "yes";
@@ -36,55 +47,87 @@ namespace
         return products;
     }
 
-    /** One product's turn; false when it failed. */
-    bool uninstall (ManagerController& controller, const Product& product, const Request& request, Console& console)
+    /** The products there is something to uninstall of; the others are named
+        as such, as a script that uninstalls twice is no failure. */
+    juce::Array<Product> installedOnes (const juce::Array<Product>& products, Outcomes& outcomes)
     {
-        if (! isInstalled (product))
+        juce::Array<Product> installed;
+
+        for (const auto& product : products)
         {
-            console.err << ProgressLine::outcome (product.name, "Not installed, so nothing was uninstalled.") << std::endl;
-            return false;
+            if (isInstalled (product))
+                installed.add (product);
+            else
+                outcomes.add (product, "not-installed", true, "Not installed, so there was nothing to uninstall.");
         }
 
-        if (! request.yes && ! confirmed (product, console))
-        {
-            console.out << ProgressLine::outcome (product.name, "Not uninstalled.") << std::endl;
-            return true;
-        }
+        return installed;
+    }
 
-        const auto note = controller.uninstall (product);
-        (note.ok ? console.out : console.err) << ProgressLine::outcome (product.name, note.text) << std::endl;
-        return note.ok;
+    bool canAsk (const Console& console)
+    {
+        return console.inIsTerminal && console.errIsTerminal;
     }
 }
 
 int runUninstall (const Request& request, Console& console)
 {
-    if (! request.yes && ! console.inIsTerminal)
+    const auto controller = makeController (request);
+    const auto catalog = loadProducts (*controller, request, console);
+
+    if (! catalog.has_value() && controller->isCatalogLoading())
+        return stoppedBefore (console);
+
+    const auto chosen = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
+
+    if (! chosen.has_value())
+        return usageError;
+
+    Outcomes outcomes (request, console);
+    const auto products = installedOnes (*chosen, outcomes);
+
+    if (products.isEmpty())
+        return outcomes.finish (allDone);
+
+    if (request.dryRun)
+    {
+        for (const auto& product : products)
+            outcomes.add (product, "would-uninstall", true, "Would be uninstalled (moved to the Trash).");
+
+        return outcomes.finish (allDone);
+    }
+
+    if (! request.yes && ! canAsk (console))
     {
         console.err << "Nothing was uninstalled: without a terminal to ask on, uninstall needs --yes." << std::endl;
         return usageError;
     }
 
-    const auto controller = makeController (request);
-    const auto catalog = loadProducts (*controller, console);
+    if (! request.yes && ! confirmed (products, console))
+    {
+        if (Interrupt::requested())
+            return outcomes.finish (stoppedBefore (console, products.begin(), products.end()));
 
-    if (! catalog.has_value() && controller->isCatalogLoading())
-        return catalogFailed;
+        for (const auto& product : products)
+            outcomes.add (product, "kept", true, "Not uninstalled.");
 
-    const auto products = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
-
-    if (! products.has_value())
-        return usageError;
+        return outcomes.finish (allDone);
+    }
 
     auto allSucceeded = true;
 
-    for (const auto& product : *products)
+    for (const auto& product : products)
     {
         if (Interrupt::requested())
-            return someFailed;
+            return outcomes.finish (stoppedBefore (console, &product, products.end()));
 
-        allSucceeded = uninstall (*controller, product, request, console) && allSucceeded;
+        if (request.wait)
+            waitForOtherInstall (product, otherInstallWaitSeconds, console);
+
+        const auto note = controller->uninstall (product);
+        outcomes.add (product, note.ok ? "uninstalled" : "failed", note.ok, note.text);
+        allSucceeded = note.ok && allSucceeded;
     }
 
-    return allSucceeded ? allDone : someFailed;
+    return outcomes.finish (allSucceeded ? allDone : someFailed);
 }

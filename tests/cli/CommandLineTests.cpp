@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
+#include "cli/ProductChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST (cli, usageErrorsEndWithCodeTwoAndSayWhyOnTheErrorStream)
         {},
         { "frobnicate" },
         { "list", "--channel", "alpha" },
-        { "list", "--verbose" },
+        { "list", "--loud" },
         { "install" },
         { "update" },
         { "update", "--all", "glass-organ" },
@@ -50,6 +51,80 @@ TEST (cli, usageErrorsEndWithCodeTwoAndSayWhyOnTheErrorStream)
     }
 }
 
+// A slip of the keyboard is named, with what was probably meant; a word
+// that is nothing like any the program knows gets no guess.
+TEST (cli, mistypedCommandsAndOptionsGetTheNearestOne)
+{
+    const std::pair<std::vector<const char*>, const char*> cases[] {
+        { { "instal", "glass-organ" },          "Unknown command \"instal\". Did you mean \"install\"?" },
+        { { "unistall", "glass-organ" },        "Unknown command \"unistall\". Did you mean \"uninstall\"?" },
+        { { "lsit" },                           "Unknown command \"lsit\". Did you mean \"list\"?" },
+        { { "Update", "--all" },                "Unknown command \"Update\". Did you mean \"update\"?" },
+        { { "help", "updte" },                  "Unknown command \"updte\". Did you mean \"update\"?" },
+        { { "list", "--jsno" },                 "Unknown option \"--jsno\" for quenlor-plugins list. Did you mean \"--json\"?" },
+        { { "install", "a", "--no-ap" },        "Unknown option \"--no-ap\" for quenlor-plugins install. Did you mean \"--no-app\"?" },
+        { { "uninstall", "--yse", "a" },        "Unknown option \"--yse\" for quenlor-plugins uninstall. Did you mean \"--yes\"?" },
+        { { "list", "--chanel=beta" },          "Unknown option \"--chanel\" for quenlor-plugins list. Did you mean \"--channel\"?" },
+        { { "frobnicate" },                     "Unknown command \"frobnicate\".\n" },
+        { { "-v" },                             "Unknown option \"-v\" for quenlor-plugins.\n" },
+        { { "install" },                        "install needs product ids: `quenlor-plugins list` shows them." },
+    };
+
+    for (const auto& [arguments, expected] : cases)
+    {
+        const auto outcome = parse (arguments);
+        EXPECT_EQ (outcome.parsed.exitCode, usageError) << arguments.front();
+        EXPECT_NE (outcome.err.find (expected), std::string::npos) << outcome.err;
+    }
+}
+
+TEST (cli, theChannelComesFromTheOptionThenTheEnvironment)
+{
+    const auto fromOption = parse ({ "list", "--channel", "public" }).parsed.request;
+    EXPECT_EQ (fromOption->channelOrigin, "--channel");
+
+    setenv ("QUENLOR_CHANNEL", "beta", 1);
+    const auto fromEnvironment = parse ({ "list" }).parsed.request;
+    const auto optionFirst = parse ({ "list", "--channel", "public" }).parsed.request;
+    setenv ("QUENLOR_CHANNEL", "alpha", 1);
+    const auto wrong = parse ({ "list" });
+    unsetenv ("QUENLOR_CHANNEL");
+
+    EXPECT_EQ (fromEnvironment->channel, "beta");
+    EXPECT_EQ (fromEnvironment->channelOrigin, "QUENLOR_CHANNEL");
+    EXPECT_EQ (optionFirst->channel, "public");
+    EXPECT_EQ (wrong.parsed.exitCode, usageError);
+    EXPECT_NE (wrong.err.find ("QUENLOR_CHANNEL is \"alpha\""), std::string::npos) << wrong.err;
+    EXPECT_TRUE (parse ({ "list" }).parsed.request->channel.isEmpty()) << "the window's choice";
+}
+
+TEST (cli, idsMatchInAnyCaseAndAnUnknownOneGetsTheNearest)
+{
+    juce::Array<Product> catalog;
+
+    for (const auto* id : { "glass-organ", "tidal-delay", "lumen" })
+    {
+        Product product;
+        product.id = id;
+        catalog.add (product);
+    }
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    Console console { out, err, in };
+
+    const auto chosen = productsWithIds (catalog, { "Tidal-Delay", "GLASS-ORGAN", "tidal-delay" }, console);
+    ASSERT_TRUE (chosen.has_value());
+    ASSERT_EQ (chosen->size(), 2);
+    EXPECT_EQ ((*chosen)[0].id, "tidal-delay");
+    EXPECT_EQ ((*chosen)[1].id, "glass-organ");
+
+    EXPECT_FALSE (productsWithIds (catalog, { "glas-organ", "lumen", "zzz" }, console).has_value());
+    EXPECT_EQ (err.str(), "No product with the id \"glas-organ\". Did you mean \"glass-organ\"?\n"
+                          "No product with the id \"zzz\".\n"
+                          "`quenlor-plugins list` shows the ids.\n");
+}
+
 TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
 {
     const auto version = parse ({ "--version" });
@@ -66,6 +141,10 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "login", "--help" }, "--no-browser" },
         { { "whoami", "--help" }, "e-mail" },
         { { "log", "--help" }, "--lines" },
+        { { "outdated", "--help" }, "--json" },
+        { { "uninstall", "--help" }, "--dry-run" },
+        { { "help" }, "uninstall" },
+        { { "help", "install" }, "--no-app" },
     };
 
     for (const auto& [arguments, mentioned] : helps)
@@ -74,6 +153,13 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         EXPECT_FALSE (help.parsed.request.has_value()) << arguments.front();
         EXPECT_EQ (help.parsed.exitCode, allDone) << arguments.front();
         EXPECT_NE (help.out.find (mentioned), std::string::npos) << help.out;
+
+        // Written for people: examples and exit codes, none of the parser's notation.
+        EXPECT_NE (help.out.find ("Examples:\n  quenlor-plugins "), std::string::npos) << help.out;
+        EXPECT_NE (help.out.find ("130  interrupted"), std::string::npos) << help.out;
+
+        for (const auto* notation : { "TEXT", "INT", "REQUIRED", "SUBCOMMAND" })
+            EXPECT_EQ (help.out.find (notation), std::string::npos) << notation << " in " << help.out;
     }
 }
 

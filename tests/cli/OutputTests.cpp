@@ -2,11 +2,14 @@
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
 #include "cli/ProgressLine.h"
+#include "cli/ProgressReport.h"
 #include "install/Locations.h"
 
 #include "support/Sandbox.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 namespace
 {
@@ -63,6 +66,7 @@ TEST (cli, theListDocumentHasEveryProductWithItsState)
 
     const auto document = juce::JSON::parse (json);
     EXPECT_EQ (document["channel"].toString(), "beta");
+    EXPECT_EQ ((int) document["schemaVersion"], 1);
     const auto* entries = document["products"].getArray();
     ASSERT_NE (entries, nullptr);
     ASSERT_EQ (entries->size(), 2);
@@ -108,15 +112,112 @@ TEST (cli, theListTableLinesUpItsColumns)
     }
 }
 
+TEST (cli, theListTableFitsItsWidthAndIsWholeWhereThereIsRoom)
+{
+    auto drive = product ("ember-drive", "Ember Drive", "3.0.1", "1.0.0", { "AU", "VST3", "app" });
+    const juce::Array<Product> shop { product ("glass-organ", "Glass Organ", "2.1.0"), drive,
+                                      product ("tidal-delay", "Tidal Delay Deluxe With A Very Long Product Name", "1.4.2") };
+
+    const auto wide = productTable (shop, ListedFrom::catalog, 200);
+    EXPECT_TRUE (wide.contains ("Tidal Delay Deluxe With A Very Long Product Name")) << wide;
+    EXPECT_TRUE (wide.contains ("1.0.0 (AU, VST3, app)")) << wide;
+
+    const auto narrow = productTable (shop, ListedFrom::catalog, 80);
+    const auto lines = juce::StringArray::fromLines (narrow.trimEnd());
+
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), 80) << narrow;
+
+    EXPECT_TRUE (lines[0].startsWith ("ID           NAME  ")) << narrow;
+    EXPECT_TRUE (lines[2].contains ("Ember Drive  ")) << "short names stay whole: " << narrow;
+    EXPECT_TRUE (narrow.contains ("1.0.0 AU,VST3,app")) << narrow;
+    EXPECT_TRUE (lines[3].contains (juce::String::fromUTF8 ("Tidal Delay Deluxe Wi\xe2\x80\xa6  1.4.2"))) << narrow;
+}
+
 TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
 {
     const auto line = ProgressLine::line ("Glass Organ", "Downloading... 1.0 MB of 4.0 MB, about 5 s left", 0.25, 1048576.0, 200);
-    EXPECT_EQ (line, "Glass Organ  [#####---------------]  25%  Downloading... 1.0 MB of 4.0 MB, about 5 s left (1.0 MB/s)");
+    EXPECT_EQ (line, "Glass Organ  [#####---------------] 25%  Downloading... 1.0 MB of 4.0 MB, about 5 s left (1.0 MB/s)");
 
     EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, 1048576.0, 200), "Glass Organ  Unpacking...");
     EXPECT_EQ (ProgressLine::line ("Glass Organ", "Downloading...", 1.7, std::nullopt, 200),
                "Glass Organ  [####################] 100%  Downloading...");
-    EXPECT_EQ (ProgressLine::line ("Glass Organ", "Unpacking...", -1.0, std::nullopt, 8), "Glass Or");
+}
+
+// Narrower terminals lose the bar, then the speed, then the amounts, then
+// the time left and the share; what is left is never cut inside a word.
+TEST (cli, progressLineDropsWholePiecesToFitTheWidth)
+{
+    const juce::String status ("Downloading... 5.9 MB of 36.0 MB, about 2 min left");
+    const std::pair<int, const char*> cases[] {
+        { 199, "Glass Organ  [###-----------------] 16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
+        { 79,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
+        { 78,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left" },
+        { 60,  "Glass Organ  16%  Downloading... about 2 min left" },
+        { 39,  "Glass Organ  16%  Downloading..." },
+        { 25,  "Glass Organ" },
+        { 8,   "Glass" },
+        { 4,   "Glas" },
+    };
+
+    for (const auto& [width, expected] : cases)
+    {
+        const auto line = ProgressLine::line ("Glass Organ", status, 0.16, 1048576.0, width);
+        EXPECT_EQ (line, expected) << width;
+        EXPECT_LE (line.length(), width);
+    }
+}
+
+TEST (cli, withoutATerminalProgressIsALineEachStepAndEachTenth)
+{
+    std::ostringstream out, err;
+    std::istringstream in;
+    Console console { out, err, in };
+    auto organ = product ("glass-organ", "Glass Organ", "2.1.0");
+    ProgressReport report (console, organ);
+
+    report.show ("Starting...", -1.0);
+
+    for (int permille = 0; permille <= 1000; permille += 25)
+        report.show ("Downloading... " + juce::String (permille) + " kB of 1000 kB", permille / 1000.0);
+
+    report.show ("Unpacking...", -1.0);
+    report.clearLine();
+
+    const auto lines = juce::StringArray::fromLines (juce::String (err.str()).trimEnd());
+    EXPECT_EQ (lines.size(), 1 + 11 + 1) << err.str();
+    EXPECT_EQ (lines[1], "Glass Organ: Downloading... 0 kB of 1000 kB");
+    EXPECT_EQ (lines[2], "Glass Organ: Downloading... 100 kB of 1000 kB");
+    EXPECT_FALSE (juce::String (err.str()).containsChar ('\x1b'));
+    EXPECT_TRUE (out.str().empty()) << "progress is no result";
+}
+
+// NO_COLOR keeps the line redrawn in place, with no escape sequence; a dumb
+// terminal gets the plain lines.
+TEST (cli, noColorAndDumbTerminalsGetNoEscapeSequences)
+{
+    const auto organ = product ("glass-organ", "Glass Organ", "2.1.0");
+
+    for (const auto& [variable, value] : { std::pair ("NO_COLOR", "1"), std::pair ("TERM", "dumb") })
+    {
+        const auto before = juce::SystemStats::getEnvironmentVariable (variable, {});
+        setenv (variable, value, 1);
+        std::ostringstream out, err;
+        std::istringstream in;
+        Console console { out, err, in };
+        console.errIsTerminal = true;
+
+        {
+            ProgressReport report (console, organ);
+            report.show ("Downloading... 1 kB of 4 kB", 0.25);
+            report.show ("Downloading... 2 kB of 4 kB", 0.5);
+            report.clearLine();
+        }
+
+        before.isEmpty() ? unsetenv (variable) : setenv (variable, before.toRawUTF8(), 1);
+        EXPECT_FALSE (juce::String (err.str()).containsChar ('\x1b')) << variable;
+        EXPECT_EQ (juce::String (err.str()).containsChar ('\r'), juce::String (variable) == "NO_COLOR") << err.str();
+    }
 }
 
 TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
@@ -127,4 +228,6 @@ TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
 
     EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Installed version 2.1.0.\nCouldn't move the old X to the Bin.\n"),
                "Glass Organ: Installed version 2.1.0.\n  Couldn't move the old X to the Bin.");
+    EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Glass Organ is already being installed."),
+               "Glass Organ is already being installed.");
 }

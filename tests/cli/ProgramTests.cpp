@@ -118,7 +118,7 @@ TEST (cli, withoutTheCatalogTheRecordsListAndUninstall)
     const auto listed = runInProcess (Request::Command::list);
     EXPECT_EQ (listed.exitCode, 4);
     EXPECT_NE (listed.out.find ("tidal-delay  Tidal Delay  1.3.0    1.3.0 (VST3)  installed"), std::string::npos) << listed.out;
-    EXPECT_NE (listed.err.find ("Couldn't reach the product server."), std::string::npos) << listed.err;
+    EXPECT_NE (listed.err.find ("Couldn't reach the Quenlor server."), std::string::npos) << listed.err;
 
     const auto uninstalled = runInProcess (Request::Command::uninstall, { "tidal-delay" });
     EXPECT_EQ (uninstalled.exitCode, 0) << uninstalled.err;
@@ -126,5 +126,7 @@ TEST (cli, withoutTheCatalogTheRecordsListAndUninstall)
     ASSERT_TRUE (Inventory::read().has_value());
     EXPECT_TRUE (Inventory::read()->empty());
 
-    EXPECT_EQ (runInProcess (Request::Command::uninstall, { "tidal-delay" }).exitCode, 2) << "no longer known";
+    const auto again = runInProcess (Request::Command::uninstall, { "Tidal-Delay" });
+    EXPECT_EQ (again.exitCode, 2) << "no longer known";
+    EXPECT_NE (again.err.find ("No product with the id \"Tidal-Delay\"."), std::string::npos) << again.err;
 }

@@ -36,9 +36,21 @@ qp_interrupted() {  # pattern command-words...
     local pattern=$1; shift
     PATH="$sandbox/bin:$PATH" "$cli" "$@" > "$out" 2> "$err" < /dev/null &
     local pid=$!
-    wait_until 60 grep -q -e "$pattern" "$out" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
+    wait_until 60 grep -q -e "$pattern" "$out" "$err" || fail "$*: no line matching '$pattern' to interrupt: $(cat "$out" "$err")"
     kill -INT "$pid"
     set +e; wait "$pid"; rc=$?; set -e
+}
+
+# Checks the JSON document of an install, update or uninstall against its
+# schema, and that the products had the given outcomes.
+expect_outcomes() {  # command id:outcome...
+    /usr/bin/python3 - "$repo/cli/outcomes.schema.json" "$out" "$@" <<'PY' || fail "$1 --json: $(cat "$out")"
+import json, sys, jsonschema
+schema, document = (json.load(open(path)) for path in sys.argv[1:3])
+jsonschema.validate(document, schema)
+assert document["command"] == sys.argv[3], document
+assert [p["id"] + ":" + p["outcome"] for p in document["products"]] == sys.argv[4:], document
+PY
 }
 
 expect_rc() {  # code what
@@ -59,9 +71,13 @@ nothing_placed() {
 # and the installed products from the records (none yet).
 qp list
 expect_rc 4 "list without a server"
-[ "$(cat "$err")" = "Couldn't reach the product server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
+[ "$(cat "$err")" = "Couldn't reach the Quenlor server. Check your internet connection." ] || fail "unreachable: '$(cat "$err")'"
 expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "the list from the records"
 [ "$(wc -l < "$out")" -eq 1 ] || fail "the records listed products although none is installed: $(cat "$out")"
+
+qp list -v
+expect_rc 4 "list -v without a server"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT\$" "list -v names the server"
 
 qp --version
 expect_rc 0 "--version"
@@ -83,7 +99,11 @@ server_post /test/fault '{"fault":""}' > /dev/null
 # --- The beta list without a login: the server's refusal, exit 4.
 qp list --channel beta
 expect_rc 4 "the beta list without a login"
-[ -s "$err" ] || fail "the beta list's refusal said nothing"
+expect_line "$err" '\(`quenlor-plugins login`\)$' "the refusal names the command"
+expect_line "$err" '^That was the beta product list, as --channel asks\. `--channel public` uses the public list\.$' "the channel's origin"
+QUENLOR_CHANNEL=beta qp list
+expect_rc 4 "the beta list from QUENLOR_CHANNEL"
+expect_line "$err" 'beta product list, as QUENLOR_CHANNEL asks' "the channel's origin"
 
 # --- The list: Glass Organ 2.0.0 in place, Ember Drive under its earlier name.
 place_package GlassOrgan-2.0.0.zip
@@ -113,6 +133,30 @@ assert products["glass-organ"]["formats"] == ["AU", "VST3", "App"]
 assert products["tidal-delay"]["installedVersion"] is None
 assert products["ember-drive"]["state"] == "installed under an earlier name"
 PY
+
+# --- What update --all would do, and --dry-run doing nothing.
+qp outdated
+expect_rc 0 "outdated"
+expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.0\.0 \(AU, VST3, App\) +update available$' "outdated"
+expect_line "$out" '^ember-drive ' "outdated"
+grep -q '^tidal-delay' "$out" && fail "outdated lists a product that is not installed: $(cat "$out")"
+qp outdated --json
+/usr/bin/python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "outdated --json: $(cat "$out")"
+import json, sys, jsonschema
+schema, document = (json.load(open(path)) for path in sys.argv[1:3])
+jsonschema.validate(document, schema)
+assert [p["id"] for p in document["products"]] == ["glass-organ", "ember-drive"], document
+PY
+qp update --all --dry-run --json
+expect_rc 0 "update --all --dry-run --json"
+expect_outcomes update glass-organ:would-update ember-drive:would-update
+qp update --all --dry-run
+expect_rc 0 "update --all --dry-run"
+expect_line "$out" '^Glass Organ: Would update 2\.0\.0 to 2\.1\.0\.$' "update --all --dry-run"
+qp uninstall glass-organ --dry-run
+expect_rc 0 "uninstall --dry-run, without a terminal or --yes"
+expect_line "$out" '^Glass Organ: Would be uninstalled \(moved to the Trash\)\.$' "uninstall --dry-run"
+expect_bundle "$au_folder/Glass Organ.component" 2.0.0
 
 # --- Usage errors: an unknown id runs nothing; uninstall needs --yes without a terminal.
 qp install no-such-plugin tidal-delay
@@ -147,10 +191,10 @@ expect_rc 2 "update of a product the public list does not have"
 # --- Install without a terminal: plain lines per step, then the outcome.
 qp install tidal-delay --no-app
 expect_rc 0 "install tidal-delay"
-expect_line "$out" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
-expect_line "$out" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
+expect_line "$err" '^Tidal Delay: Connecting\.\.\.$' "install's steps"
+expect_line "$err" '^Tidal Delay: Unpacking\.\.\.$' "install's steps"
 expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in your DAW if it's open\.$" "install's outcome"
-grep -q $'\r' "$out" && fail "install redrew a line without a terminal"
+grep -q $'\r' "$out" "$err" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
 
@@ -170,12 +214,28 @@ expect_bundle "$vst3_folder/Ember Drive.vst3" 3.0.1
 [ ! -e "$vst3_folder/EmberDrive.vst3" ] || fail "the earlier Ember Drive was left in place"
 qp update --all
 expect_rc 0 "update --all with nothing to update"
-expect_line "$out" '^Everything is up to date\.$' "update --all with nothing to update"
+expect_line "$err" '^Everything is up to date\.$' "update --all with nothing to update"
+
+# --- In a set -e script, what is already so is no failure; a result that
+# can't be written (a full disk, a reader gone) is one.
+bash -euo pipefail -c '
+    "$1" update --all
+    "$1" install glass-organ
+    "$1" logout
+    "$1" log -n 1
+' set-up "$cli" > "$out" 2> "$err" < /dev/null || fail "a set-up script of things already done stopped: $(cat "$err")"
+set +e
+"$cli" list > /dev/full 2> "$err"; rc=$?
+"$cli" list 2> "$err.pipe" | true; pipe_rc=${PIPESTATUS[0]}
+set -e
+expect_rc 1 "list into a full disk"
+expect_line "$err" "couldn't write the output" "list into a full disk"
+[ "$pipe_rc" = 1 ] || fail "list into a closed pipe: exit $pipe_rc, not 1: $(cat "$err.pipe")"
 
 # --- Uninstall: answered "no" on a terminal keeps it; --yes moves it to the Trash.
 qp_on_terminal $'n\n' uninstall tidal-delay
 expect_rc 0 "uninstall answered no"
-grep -q 'Uninstall Tidal Delay?' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
+grep -q '^  Tidal Delay (tidal-delay)' "$out" && grep -q 'Uninstall it? \[y/N\]' "$out" || fail "uninstall did not ask: $(cat -v "$out")"
 [ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall answered no removed Tidal Delay"
 
 # Another program installing the product holds its work folder's lock: the
@@ -192,31 +252,48 @@ expect_line "$err" '^Tidal Delay: Nothing was uninstalled: the product was being
 [ -d "$vst3_folder/Tidal Delay.vst3" ] || fail "the busy uninstall removed Tidal Delay"
 rm -rf "$tidal_work"
 
+# With --wait, the uninstall waits for the other program, and then runs.
+drive_work="$HOME/.cache/Quenlor Plugins/install-ember-drive"
+mkdir -p "$drive_work"
+flock "$drive_work/lock" sleep 2 &
+wait_until 5 bash -c "! flock -n '$drive_work/lock' true" || fail "the stand-in installer did not take the lock"
+qp uninstall ember-drive --yes --wait
+expect_rc 0 "uninstall --yes --wait"
+expect_line "$err" '^Waiting for another install of Ember Drive to finish \(up to 10 min\)\.\.\.$' "uninstall --wait"
+expect_line "$out" '^Ember Drive: Uninstalled \(moved to the Trash\)\.$' "uninstall --wait"
+rm -rf "$drive_work"
+
 qp uninstall tidal-delay --yes
 expect_rc 0 "uninstall --yes"
 [ ! -e "$tidal_work" ] || fail "uninstall left the work folder it locked"
 expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninstall --yes"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall --yes left Tidal Delay in place"
 ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
-qp uninstall tidal-delay --yes
-expect_rc 1 "uninstall of a product not installed"
+qp uninstall TIDAL-delay --yes
+expect_rc 0 "uninstall of a product not installed"
+expect_line "$out" '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "uninstall of a product not installed"
+qp uninstall tidal-delay --yes --json
+expect_outcomes uninstall tidal-delay:not-installed
 
 # --- Ctrl-C during a download: cancelled cleanly, nothing placed, the next install works.
 # The download comes slowly, so that its progress is shown, and is held
 # halfway, so that it is still running when Ctrl-C comes.
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/TidalDelay-1.4.2.zip") / 2))
-qp_interrupted '^Tidal Delay: Downloading' install tidal-delay
+qp_interrupted '^Tidal Delay: Downloading' install tidal-delay glass-organ
 release_download
-expect_rc 1 "an install stopped with Ctrl-C"
+expect_rc 130 "an install stopped with Ctrl-C"
 expect_line "$err" '^Tidal Delay: Cancelled\.$' "the stopped install"
+expect_line "$err" '^Interrupted\. Not started: Glass Organ\.$' "what Ctrl-C left out"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "the stopped install placed Tidal Delay"
 
 # --- The window and the program on the same product at once: the second is
 # told so and leaves the first alone. The program's install shows in the window.
 server_post /test/fault '{"fault":""}' > /dev/null
-qp install tidal-delay
+qp install tidal-delay glass-organ --json --quiet
 expect_rc 0 "install after the stopped one"
+[ ! -s "$err" ] || fail "install --quiet showed progress: $(cat "$err")"
+expect_outcomes install tidal-delay:installed glass-organ:up-to-date
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip") / 2))
 start_app
@@ -234,7 +311,7 @@ click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install di
 qp install glass-organ
 release_download
 expect_rc 1 "install while the window installs the same product"
-expect_line "$err" '^Glass Organ: Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
 wait_until 120 test ! -e "$work_folder" || fail "the window's install did not finish"
 expect_bundle "$au_folder/Glass Organ.component" 2.1.0
 expect_bundle "$app_folder/Glass Organ.app" 2.1.0
@@ -253,7 +330,7 @@ chmod +x "$sandbox/bin/xdg-open"
 
 # With --no-browser nothing is opened; Ctrl-C cancels the login.
 qp_interrupted '^Your login code: ' login --no-browser
-expect_rc 1 "a login cancelled with Ctrl-C"
+expect_rc 130 "a login cancelled with Ctrl-C"
 expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 [ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
 [ ! -e "$session_file" ] || fail "a cancelled login stored a session"
@@ -261,7 +338,7 @@ expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
 cli_pid=$!
 wait_until 60 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
-expect_line "$out" "http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "the login address"
+expect_line "$out" "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login[^ ;]*$" "the login address on its own line"
 wait_until 30 test -s "$sandbox/opened" || fail "login did not open the browser"
 grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
 login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')

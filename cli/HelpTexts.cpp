@@ -1,0 +1,49 @@
+#include "cli/HelpTexts.h"
+
+#include <map>
+
+namespace
+{
+    const char* const exitCodes =
+        "Exit codes:\n"
+        "  0    done (also when there was nothing to do)\n"
+        "  1    a product's install, update or uninstall failed, or the output couldn't be written\n"
+        "  2    the command line is wrong, or a question needs a terminal (use --yes)\n"
+        "  3    the product list couldn't be loaded\n"
+        "  4    listed from the records of installed products, without the product list\n"
+        "  130  interrupted with Ctrl-C\n";
+
+    const std::map<std::string, std::string> examples {
+        { "",          "  quenlor-plugins list\n"
+                       "  quenlor-plugins install glass-organ\n"
+                       "  quenlor-plugins update --all\n"
+                       "  quenlor-plugins help install\n" },
+        { "list",      "  quenlor-plugins list\n"
+                       "  quenlor-plugins list --json > products.json\n"
+                       "  QUENLOR_CHANNEL=public quenlor-plugins list\n" },
+        { "outdated",  "  quenlor-plugins outdated\n"
+                       "  quenlor-plugins outdated --json\n" },
+        { "install",   "  quenlor-plugins install glass-organ tidal-delay\n"
+                       "  quenlor-plugins install glass-organ --no-app\n"
+                       "  quenlor-plugins install glass-organ --dry-run\n" },
+        { "update",    "  quenlor-plugins update --all --dry-run\n"
+                       "  quenlor-plugins update --all\n"
+                       "  quenlor-plugins update glass-organ\n" },
+        { "uninstall", "  quenlor-plugins uninstall tidal-delay\n"
+                       "  quenlor-plugins uninstall --yes tidal-delay glass-organ\n" },
+        { "login",     "  quenlor-plugins login\n"
+                       "  quenlor-plugins login --no-browser\n" },
+        { "logout",    "  quenlor-plugins logout\n" },
+        { "whoami",    "  quenlor-plugins whoami\n" },
+        { "log",       "  quenlor-plugins log\n"
+                       "  quenlor-plugins log -n 100 > support.txt\n" },
+    };
+}
+
+namespace HelpTexts
+{
+std::string footerFor (const std::string& command)
+{
+    return "\nExamples:\n" + examples.at (command) + "\n" + exitCodes;
+}
+}

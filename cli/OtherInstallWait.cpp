@@ -1,0 +1,27 @@
+#include "cli/OtherInstallWait.h"
+#include "cli/Interrupt.h"
+#include "install/InstallJob.h"
+
+namespace
+{
+    // Whoever holds the work folder's lock is installing the product now.
+    bool anotherInstallRuns (const Product& product)
+    {
+        const auto folder = InstallJob::workFolderFor (product.id);
+        return folder.isDirectory() && ! WorkFolderLock (folder, false).isHeld();
+    }
+}
+
+void waitForOtherInstall (const Product& product, int boundSeconds, Console& console)
+{
+    if (! anotherInstallRuns (product))
+        return;
+
+    console.err << "Waiting for another install of " << product.name << " to finish (up to "
+                << boundSeconds / 60 << " min)..." << std::endl;
+
+    const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + boundSeconds * 1000.0;
+
+    while (anotherInstallRuns (product) && ! Interrupt::requested() && juce::Time::getMillisecondCounterHiRes() < giveUpAt)
+        juce::Thread::sleep (250);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "catalog/Product.h"
+#include "cli/Console.h"
+#include "cli/Request.h"
+
+/** Each product's outcome of an install, update or uninstall. As text, a
+    line per product as it ends ("Name: message"; failures on the error
+    stream). With --json, one document on standard output once all have
+    ended, each product with a fixed outcome code beside the message:
+    installed, updated, uninstalled, up-to-date, not-installed, kept,
+    failed, would-install, would-update or would-uninstall. */
+class Outcomes final
+{
+public:
+    Outcomes (const Request& request, Console& console);
+
+    void add (const Product& product, const juce::String& code, bool ok, const juce::String& message);
+
+    /** Prints the JSON document, if asked for, and returns the exit code. */
+    int finish (int exitCode);
+
+private:
+    struct Entry
+    {
+        juce::String id, name, code, message;
+        bool ok;
+    };
+
+    const Request& request;
+    Console& console;
+    std::vector<Entry> entries;
+
+    JUCE_DECLARE_NON_COPYABLE (Outcomes)
+};
