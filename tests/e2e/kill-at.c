@@ -4,8 +4,9 @@
    of a kind on a path that contains a given text, kills the application with
    SIGKILL, as a crash or a power cut would stop it.
 
-   QUENLOR_KILL_CALL   rename, remove (files and folders) or mkdir (mkdirat
-                       too, its path being the folder's path and the name)
+   QUENLOR_KILL_CALL   rename, remove (files and folders, unlinkat too) or
+                       mkdir (mkdirat too); for the calls inside an open
+                       folder, the path is the folder's path and the name
    QUENLOR_KILL_PATH   text that the path (either path of a rename) contains
    QUENLOR_KILL_COUNT  which matching call, from 1 (counted per process)
    QUENLOR_KILL_HIT    a file written just before the kill, to tell a hit
@@ -176,23 +177,42 @@ int mkdir(const char *path, mode_t mode)
     return result;
 }
 
-/* A folder made inside an open folder is matched by its whole path, as the
-   system names the open folder. */
-int mkdirat(int folder, const char *name, mode_t mode)
+/* A name inside an open folder, as its whole path: the system names the open
+   folder, as the folder removal and the unpacker work through open folders. */
+static void path_in(int folder, const char *name, char *path, size_t size)
 {
-    int result = REAL(mkdirat)(folder, name, mode);
-    char link[64], path[8192];
+    char link[64];
     ssize_t length;
 
     snprintf(link, sizeof link, "/proc/self/fd/%d", folder);
-    length = name[0] == '/' ? -1 : readlink(link, path, sizeof path - 1);
+    length = name[0] == '/' ? -1 : readlink(link, path, size - 1);
 
     if (length < 0)
-        snprintf(path, sizeof path, "%s", name);
+        snprintf(path, size, "%s", name);
     else
-        snprintf(path + length, sizeof path - (size_t) length, "/%s", name);
+        snprintf(path + length, size - (size_t) length, "/%s", name);
+}
 
+int mkdirat(int folder, const char *name, mode_t mode)
+{
+    int result = REAL(mkdirat)(folder, name, mode);
+    char path[8192];
+
+    path_in(folder, name, path, sizeof path);
     if (matches("mkdir", path, NULL))
+        kill_application();
+    return result;
+}
+
+int unlinkat(int folder, const char *name, int flags)
+{
+    char path[8192];
+    int result;
+
+    path_in(folder, name, path, sizeof path);
+    forget_path(path);
+    result = REAL(unlinkat)(folder, name, flags);
+    if (matches("remove", path, NULL))
         kill_application();
     return result;
 }

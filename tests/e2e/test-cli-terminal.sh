@@ -64,7 +64,7 @@ line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 
 for columns in 200 80 40; do
-    rm -rf "$HOME/.cache/Quenlor Plugins"   # no resumed download: each run starts slow from the start
+    rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts slow from the start
     in_terminal "$columns" "$cli install glass-organ tidal-delay"
     pattern_name="line_at_$columns"
     wait_for_screen "${!pattern_name}" "the progress line at $columns columns"

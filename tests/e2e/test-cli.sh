@@ -253,11 +253,16 @@ expect_line "$err" '^Tidal Delay: Nothing was uninstalled: the product was being
 rm -rf "$tidal_work"
 
 # With --wait, the uninstall waits for the other program, and then runs.
-drive_work="$HOME/.cache/Quenlor Plugins/install-ember-drive"
+# The stand-in holds the lock until the program has said that it waits.
+drive_work="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-ember-drive"
+let_go="$sandbox/let-the-install-go"
 mkdir -p "$drive_work"
-flock "$drive_work/lock" sleep 2 &
-wait_until 5 bash -c "! flock -n '$drive_work/lock' true" || fail "the stand-in installer did not take the lock"
+flock "$drive_work/lock" bash -c 'while [ ! -e "$0" ]; do sleep 0.1; done' "$let_go" &
+holder=$!
+wait_until 30 bash -c "! flock -n '$drive_work/lock' true" || fail "the stand-in installer did not take the lock"
+(wait_until 120 grep -q '^Waiting for another install' "$err"; touch "$let_go") &
 qp uninstall ember-drive --yes --wait
+wait "$holder" 2>/dev/null || true
 expect_rc 0 "uninstall --yes --wait"
 expect_line "$err" '^Waiting for another install of Ember Drive to finish \(up to 10 min\)\.\.\.$' "uninstall --wait"
 expect_line "$out" '^Ember Drive: Uninstalled \(moved to the Trash\)\.$' "uninstall --wait"
