@@ -50,7 +50,12 @@ expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 server_post /test/fault '{"fault":""}' > /dev/null
 click_at 530 $((row2 + 127))
 shot "tick-box-cleared"
-click_at 670 $((row2 + 45))
+# A click that the window loses is given again, only while nothing has started.
+tidal_started() {
+    [ -d "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-tidal-delay" ] \
+        || [ -d "$vst3_folder/Tidal Delay.vst3" ]
+}
+click_until 670 $((row2 + 45)) 10 tidal_started || fail "Tidal Delay's install did not start"
 
 wait_until 120 test -d "$vst3_folder/Tidal Delay.vst3" || fail "Tidal Delay was not installed"
 wait_for_colour 60 plug-ins-only 44 $((row2 + 125)) 4 4 7fc793 8 || fail "no success note under Tidal Delay"
