@@ -7,7 +7,7 @@
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
-#include "cli/ProductsWithUpdates.h"
+#include "install/ProductsWithUpdates.h"
 #include "install/ProductState.h"
 
 namespace

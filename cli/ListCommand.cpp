@@ -4,7 +4,7 @@
 #include "cli/NotStarted.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductTable.h"
-#include "cli/ProductsWithUpdates.h"
+#include "install/ProductsWithUpdates.h"
 #include "cli/TerminalWidth.h"
 #include "install/InstalledProducts.h"
 

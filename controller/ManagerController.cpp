@@ -2,6 +2,7 @@
 #include "catalog/CatalogFetch.h"
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
+#include "install/ProductsWithUpdates.h"
 #include "install/ProductActions.h"
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
@@ -21,13 +22,7 @@ ManagerController::ManagerController (juce::String sessionToken, juce::String ch
             onInstallChanged (productId);
     };
 
-    installs.onFinished = [this] (const Product& product, const Note& outcome)
-    {
-        if (outcome.ok)
-            InstalledProducts::recordInstall (product, channel);
-
-        noteArrived (product.id, outcome);
-    };
+    installs.onFinished = [this] (const Product& product, const Note& outcome) { installFinished (product, outcome); };
 }
 
 ManagerController::~ManagerController()
@@ -74,6 +69,90 @@ void ManagerController::noteArrived (const juce::String& productId, const Note& 
 void ManagerController::startInstall (const Product& product)
 {
     installs.start (product, standaloneAppFor (product, appChoice (product.id)));
+}
+
+void ManagerController::installFinished (const Product& product, const Note& outcome)
+{
+    if (outcome.ok)
+        InstalledProducts::recordInstall (product, channel);
+
+    noteArrived (product.id, outcome);
+
+    if (! updateAll.isCurrent (product.id))
+        return;
+
+    updateAll.finished (product.id);
+
+    // Posted, so that the list shows what this update changed before the
+    // next one starts: it is rebuilt only while no install runs.
+    if (updateAll.isRunning())
+    {
+        juce::MessageManager::callAsync ([self = juce::WeakReference<ManagerController> (this)]
+        {
+            if (auto* controller = self.get())
+                controller->startNextUpdate();
+        });
+    }
+
+    updateAllChanged();
+}
+
+//==============================================================================
+juce::Array<Product> ManagerController::productsToUpdate() const
+{
+    return productsWithUpdates (productsAsInstalled());
+}
+
+void ManagerController::startUpdateAll()
+{
+    const auto products = productsToUpdate();
+
+    if (products.size() < 2 || installs.anyRunning() || updateAll.isRunning())
+        return;
+
+    updateAll.begin (products);
+    startNextUpdate();
+}
+
+void ManagerController::stopUpdateAll()
+{
+    updateAll.stop();
+    installs.cancel (updateAll.running());
+    updateAllChanged();
+}
+
+void ManagerController::startNextUpdate()
+{
+    while (const auto productId = updateAll.next())
+    {
+        if (const auto product = updatableNow (*productId))
+        {
+            startInstall (*product);
+            break;
+        }
+
+        updateAll.finished (*productId);
+    }
+
+    updateAllChanged();
+}
+
+std::optional<Product> ManagerController::updatableNow (const juce::String& productId) const
+{
+    if (installs.isRunning (productId))
+        return std::nullopt;
+
+    for (const auto& product : productsToUpdate())
+        if (product.id == productId)
+            return product;
+
+    return std::nullopt;
+}
+
+void ManagerController::updateAllChanged()
+{
+    if (onUpdateAllChanged)
+        onUpdateAllChanged();
 }
 
 Note ManagerController::uninstall (const Product& product)

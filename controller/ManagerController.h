@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogResult.h"
 #include "controller/Installs.h"
+#include "controller/UpdateAll.h"
 #include "controller/Workers.h"
 #include "install/Note.h"
 #include "server/Account.h"
@@ -57,6 +58,9 @@ public:
     /** A product's install started, reported progress or ended. */
     std::function<void (const juce::String& productId)> onInstallChanged;
 
+    /** "Update all" started, moved on to the next product or ended. */
+    std::function<void()> onUpdateAllChanged;
+
     /** A product's note was kept: the outcome of an install, an uninstall or
         a failed "Open app". */
     std::function<void (const juce::String& productId)> onNote;
@@ -97,6 +101,24 @@ public:
     {
         return installs.progressOf (productId);
     }
+
+    /** The installed products that an update would change, as the disk
+        shows them now, in the order "Update all" takes them. */
+    juce::Array<Product> productsToUpdate() const;
+
+    /** Updates productsToUpdate() one after another, as the program's
+        `update --all` does: a failure goes on to the next. A product that
+        its own row has updated or is updating meanwhile is passed over.
+        Nothing starts with fewer than two, or while an install runs. */
+    void startUpdateAll();
+
+    /** The running update stops as a cancel stops it; no more start. */
+    void stopUpdateAll();
+
+    bool isUpdatingAll() const noexcept                                 { return updateAll.isRunning(); }
+
+    /** How many products of the running "Update all" are not yet updated. */
+    int updateAllRemaining() const noexcept                             { return updateAll.remaining(); }
 
     /** Moves the product's bundles to the Trash, unless it is being
         installed here or in another program, and keeps the outcome as its note. */
@@ -145,6 +167,10 @@ private:
     void cancelRunningLogin();
     void listChanged();
     void rebuildInventory() const;
+    void installFinished (const Product& product, const Note& outcome);
+    std::optional<Product> updatableNow (const juce::String& productId) const;
+    void startNextUpdate();
+    void updateAllChanged();
 
     juce::String session;
     juce::String channel;
@@ -165,6 +191,7 @@ private:
     std::map<juce::String, bool> appChoices;
 
     Installs installs;
+    UpdateAll updateAll;
 
     // Declared last, so that going starts with waiting for the work.
     Workers workers;

@@ -1,4 +1,5 @@
 #include "ui/Header.h"
+#include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
 #include "look/Palette.h"
@@ -10,6 +11,26 @@ namespace
     const juce::Colour divider    = Palette::outline;
     const juce::Colour betaFill   = Palette::error.withAlpha ((juce::uint8) 0x29);
     const juce::Colour avatarFill = Palette::accent.withAlpha ((juce::uint8) 0x33);
+
+    juce::Font titleFont()
+    {
+        return WindowFonts::kerned (Quenlor::display (14.0f), 0.06f);
+    }
+
+    // The wordmark's width when drawn 17 high; 0 without one.
+    float wordmarkWidth (const juce::Drawable* wordmark)
+    {
+        if (wordmark == nullptr)
+            return 0.0f;
+
+        const auto bounds = wordmark->getDrawableBounds();
+        return bounds.getHeight() > 0.0f ? 17.0f * bounds.getWidth() / bounds.getHeight() : 0.0f;
+    }
+
+    juce::String updateAllText (int count)
+    {
+        return "Update all (" + juce::String (count) + ")";
+    }
 }
 
 Header::Header()
@@ -23,8 +44,12 @@ Header::Header()
     accountButton.setButtonText ("Log in");
     addAndMakeVisible (accountButton);
 
+    setButtonStyle (updateAllButton, "secondary");
+    addChildComponent (updateAllButton);
+
     showFocusRing (refreshButton);
     showFocusRing (accountButton);
+    showFocusRing (updateAllButton);
 }
 
 void Header::show (bool beta, const juce::String& email)
@@ -34,6 +59,7 @@ void Header::show (bool beta, const juce::String& email)
 
     betaChannel = beta;
     shownEmail = email;
+    resized();   // the badge takes room that "Update all" may need
     repaint();
 }
 
@@ -44,6 +70,18 @@ void Header::setAccountButtonWide (bool wide)
 
     wideAccountButton = wide;
     resized();
+}
+
+void Header::showUpdateAll (int count, bool running)
+{
+    if (count == updateAllCount && running == updatingAll)
+        return;
+
+    updateAllCount = count;
+    updatingAll = running;
+    updateAllButton.setButtonText (running ? "Stop" : updateAllText (count));
+    resized();
+    repaint();
 }
 
 void Header::resized()
@@ -58,26 +96,44 @@ void Header::resized()
 
     const auto accountWidth = juce::jmin (c, wideAccountButton ? 112 : 84);
     accountButton.setBounds (24 + c - accountWidth, by, accountWidth, 32);
+
+    placeUpdateAll (by);
+}
+
+// Sized for its count, so that it keeps its place when it turns into "Stop".
+void Header::placeUpdateAll (int y)
+{
+    const auto textWidth = Fonts::widthOf (Quenlor::textOptions (13.5f, Quenlor::Weight::medium), updateAllText (updateAllCount));
+    const auto width = (int) textWidth + 32;
+    const auto x = accountButton.getX() - 8 - width;
+
+    updateAllButton.setBounds (x, y, width, 32);
+    updateAllButton.setVisible ((updatingAll || updateAllCount >= 2) && x >= titleRight() + 16);
+}
+
+// Where "PLUGINS" ends, or the beta badge after it.
+int Header::titleRight() const
+{
+    const juce::SharedResourcePointer<Quenlor::Assets> assets;
+    const auto ri = juce::roundToInt (wordmarkWidth (assets->wordmark.get()));
+    const auto titleWidth = (int) std::ceil (JuceCompat::getStringBounds (titleFont(), "PLUGINS").getWidth());
+    return ri + 53 + titleWidth + (betaChannel ? 54 : 0);
 }
 
 void Header::paint (juce::Graphics& g)
 {
     const juce::SharedResourcePointer<Quenlor::Assets> assets;
-    auto iw = 0.0f;
+    const auto iw = wordmarkWidth (assets->wordmark.get());
 
     if (auto* wordmark = assets->wordmark.get())
-    {
-        const auto bounds = wordmark->getDrawableBounds();
-        iw = bounds.getHeight() > 0.0f ? 17.0f * bounds.getWidth() / bounds.getHeight() : 0.0f;
         wordmark->drawWithin (g, { 24.0f, 28.5f, iw, 17.0f },
                               juce::RectanglePlacement::xLeft | juce::RectanglePlacement::yMid, 1.0f);
-    }
 
     const auto ri = juce::roundToInt (iw);
     g.setColour (divider);
     g.fillRect (juce::Rectangle<float> ((float) (ri + 38), 28.0f, 1.0f, 20.0f));
 
-    const auto title = WindowFonts::kerned (Quenlor::display (14.0f), 0.06f);
+    const auto title = titleFont();
     g.setColour (Palette::text);
     g.setFont (title);
     g.drawText ("PLUGINS", juce::Rectangle<int> (ri + 53, 26, 200, 24), juce::Justification::centredLeft, true);
@@ -104,7 +160,7 @@ void Header::paint (juce::Graphics& g)
 void Header::paintEmail (juce::Graphics& g, int textRight) const
 {
     const auto emailOptions = Quenlor::textOptions (13.0f, Quenlor::Weight::regular);
-    const auto bx = accountButton.getX();
+    const auto bx = updateAllButton.isVisible() ? updateAllButton.getX() : accountButton.getX();
     const auto ew = juce::jmin ((int) Fonts::widthOf (emailOptions, shownEmail) + 2, bx - textRight - 72);
 
     // An address that can't be shown readably is not shown at all, nor its avatar.

@@ -1,6 +1,7 @@
 #include "ui/MainComponent.h"
 #include "common/ApplicationInfo.h"
 #include "install/ProductActions.h"
+#include "install/ProductsWithUpdates.h"
 #include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
@@ -32,6 +33,7 @@ MainComponent::MainComponent()
 
     header.refreshButton.onClick = [this] { refreshClicked(); };
     header.accountButton.onClick = [this] { accountClicked(); };
+    header.updateAllButton.onClick = [this] { updateAllClicked(); };
 
     newVersionButton.onClick = [this] { newVersionClicked(); };
     showFocusRing (newVersionButton);
@@ -39,11 +41,7 @@ MainComponent::MainComponent()
 
     productList.makeRow = [this] (const Product& product) { return makeRow (product); };
     productList.onRebuilt = [this] { showState(); };
-    productList.onBusyChanged = [this] (bool anyBusy)
-    {
-        header.refreshButton.setEnabled (! anyBusy);
-        header.accountButton.setEnabled (! anyBusy);
-    };
+    productList.onBusyChanged = [this] { showBusy(); };
 
     controller.onStatusChanged = [this] { showState(); };
     controller.onListChanged = [this] { refresh(); };
@@ -52,6 +50,7 @@ MainComponent::MainComponent()
         showLoginCode (address, code, login);
     };
     controller.onLoggedIn = [] { Platform::bringToFront(); };
+    controller.onUpdateAllChanged = [this] { showBusy(); };
     controller.onInstallChanged = [this] (const juce::String& productId)
     {
         productList.installChanged (productId, controller.isAnyInstallRunning());
@@ -94,6 +93,7 @@ void MainComponent::showState()
     const auto& account = controller.getAccount();
     const auto email = controller.isLoggedIn() && account.has_value() ? account->email : juce::String();
     header.show (controller.getChannel() == "beta", email);
+    showBusy();
 
     if (controller.getLoginCode().isNotEmpty())
         accountStrip.showCode (controller.getLoginCode());
@@ -118,6 +118,20 @@ void MainComponent::showAccountButton()
 
     setButtonStyle (button, controller.isLoggedIn() || loginRunning ? "secondary" : "primary");
     header.setAccountButtonWide (loginRunning);
+}
+
+// "Update all" holds the window as one long install does, also in the
+// moment between two of its updates.
+void MainComponent::showBusy()
+{
+    const auto updatingAll = controller.isUpdatingAll();
+    const auto busy = productList.isBusy() || updatingAll;
+    header.refreshButton.setEnabled (! busy);
+    header.accountButton.setEnabled (! busy);
+
+    const auto count = updatingAll ? controller.updateAllRemaining() : productsWithUpdates (productList.productsShown()).size();
+    header.showUpdateAll (count, updatingAll);
+    header.updateAllButton.setEnabled (updatingAll || ! busy);
 }
 
 std::unique_ptr<ProductRow> MainComponent::makeRow (const Product& product)
@@ -201,6 +215,14 @@ void MainComponent::uninstallConfirmed (const juce::String& productId)
 void MainComponent::refreshClicked()
 {
     controller.reload (juce::ModifierKeys::currentModifiers.isAltDown());
+}
+
+void MainComponent::updateAllClicked()
+{
+    if (controller.isUpdatingAll())
+        controller.stopUpdateAll();
+    else
+        controller.startUpdateAll();
 }
 
 void MainComponent::accountClicked()

@@ -43,6 +43,8 @@ private:
 
     void showState();
     void showAccountButton();
+    void showBusy();
+    void updateAllClicked();
     std::unique_ptr<ProductRow> makeRow (const Product& product);
     void refreshClicked();
     void accountClicked();

@@ -83,7 +83,7 @@ void ProductList::installChanged (const juce::String& productId, bool anyRunning
     busy = anyRunning;
 
     if (onBusyChanged)
-        onBusyChanged (busy);
+        onBusyChanged();
 
     if (! busy && rebuildPending)
     {
@@ -96,6 +96,16 @@ void ProductList::installChanged (const juce::String& productId, bool anyRunning
                 safeThis->rebuild();
         });
     }
+}
+
+juce::Array<Product> ProductList::productsShown() const
+{
+    juce::Array<Product> products;
+
+    for (auto* row : rows)
+        products.add (row->getProduct());
+
+    return products;
 }
 
 ProductRow* ProductList::rowFor (const juce::String& productId) const

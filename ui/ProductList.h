@@ -24,8 +24,9 @@ public:
     /** Called after every rebuild, held off or not. */
     std::function<void()> onRebuilt;
 
-    /** Called when the first install starts and when the last one ends. */
-    std::function<void (bool anyBusy)> onBusyChanged;
+    /** Called when the first install starts and when the last one ends;
+        isBusy() tells which. */
+    std::function<void()> onBusyChanged;
 
     /** Shows these products, now or once no install runs. */
     void show (juce::Array<Product> products);
@@ -37,6 +38,9 @@ public:
     bool isBusy() const noexcept                { return busy; }
     bool isRebuildPending() const noexcept      { return rebuildPending; }
     bool isEmpty() const noexcept               { return rows.isEmpty(); }
+
+    /** The products as the rows show them, with their installed copies. */
+    juce::Array<Product> productsShown() const;
 
     /** The row of this product, or nullptr when it is not listed. */
     ProductRow* rowFor (const juce::String& productId) const;

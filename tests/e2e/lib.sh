@@ -52,12 +52,14 @@ server_get() {  # path
     curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT$1"
 }
 
-# Holds every download that reaches the given byte of its package until
-# release_download; download_held is true while one waits there. The
-# application counts 30 s without a byte as a dropped connection, so a look
-# at a held download must take less than that.
-hold_download() {  # byte
-    server_post /test/hold-download "{\"bytes\": $1}" > /dev/null || fail "the server did not take the download hold"
+# Holds every download (or only the downloads of the named package file)
+# that reaches the given byte of its package until release_download;
+# download_held is true while one waits there. The application counts 30 s
+# without a byte as a dropped connection, so a look at a held download must
+# take less than that.
+hold_download() {  # byte [file]
+    server_post /test/hold-download "{\"bytes\": $1${2:+, \"file\": \"$2\"}}" > /dev/null \
+        || fail "the server did not take the download hold"
 }
 
 download_held() {

@@ -68,3 +68,16 @@ TEST_F (downloadHold, aDownloadWaitsAtTheHeldByteUntilReleasedAndThenEndsWhole)
     EXPECT_TRUE (bytes == expected) << "the download ends whole after the hold";
     EXPECT_FALSE (holding());
 }
+
+TEST_F (downloadHold, aHoldKeptToOneFileLetsTheOthersThrough)
+{
+    ASSERT_TRUE (static_cast<bool> (reference->post ("/test/hold-download",
+                                                     juce::JSON::parse (R"({"bytes": 4096, "file": "TidalDelay-1.4.2.zip"})"))["ok"]));
+
+    juce::MemoryBlock bytes, expected;
+    const auto package = reference->packageFile ("GlassOrgan-2.1.0.zip");
+    ASSERT_TRUE (juce::URL (reference->url() + "/v1/files/" + package.getFileName()).readEntireBinaryStream (bytes));
+    package.loadFileAsData (expected);
+    EXPECT_TRUE (bytes == expected);
+    EXPECT_FALSE (holding());
+}

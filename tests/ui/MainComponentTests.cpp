@@ -2,6 +2,9 @@
 #include "support/Sandbox.h"
 #include "support/UnreachableServer.h"
 #include "support/Snapshot.h"
+#include "install/Locations.h"
+#include "look/ButtonStyle.h"
+#include "look/Palette.h"
 #include "ui/Probes.h"
 
 #include <gtest/gtest.h>
@@ -271,4 +274,81 @@ TEST_F (MainComponentTest, headerShowsBadgeAndEmailWhenTheyFit)
     MainComponentProbe::logIn (component, "token", "a@b.c");
     image = render (component);
     EXPECT_EQ (countNear (image, 30, 400, 612, avatar), 0);
+}
+
+// "Update all" sits left of the account button in the secondary style, clear
+// of the title (and the beta badge) and of the e-mail, at the window's
+// normal and narrowest widths; it turns into "Stop" in the same place.
+TEST_F (MainComponentTest, updateAllSitsBetweenTheTitleAndTheAccountButton)
+{
+    const auto outline = juce::Colour (0xff3a3f4a);
+    const auto avatar = juce::Colour (61, 48, 30);
+
+    const auto countNear = [] (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto p = image.getPixelAt (x, y);
+                count += std::abs (p.getRed() - colour.getRed()) <= tolerance && std::abs (p.getGreen() - colour.getGreen()) <= tolerance
+                             && std::abs (p.getBlue() - colour.getBlue()) <= tolerance;
+            }
+
+        return count;
+    };
+
+    sandbox.writeFile (dataFolder + "/channel", "beta\n");
+    MainComponent component;
+    settle (component);
+    auto result = catalog ({ product ("a", "2.0"), product ("b", "2.0"), product ("c", "2.0") });
+
+    for (const auto& item : result.products)
+        makeBundle (Locations::vst3 (item), "1.0");
+
+    MainComponentProbe::deliverCatalog (component, "beta", result);
+    MainComponentProbe::logIn (component, "token", "someone.with.a.long.address@example.test");
+
+    auto& button = MainComponentProbe::updateAllButton (component);
+    const auto& account = MainComponentProbe::accountButton (component);
+
+    for (const auto width : { 760, 640 })
+    {
+        component.setSize (width, 560);
+
+        for (const auto running : { false, true })
+        {
+            SCOPED_TRACE ("width " + juce::String (width) + (running ? ", running" : ""));
+
+            if (running)
+                ManagerControllerProbe::beginUpdateAll (MainComponentProbe::controller (component));
+
+            ASSERT_TRUE (button.isVisible());
+            EXPECT_EQ (button.getButtonText(), running ? "Stop" : "Update all (3)");
+            EXPECT_FALSE (isPrimary (button));
+            EXPECT_TRUE (button.isEnabled());
+            EXPECT_EQ (button.getRight() + 8, account.getX());
+            EXPECT_EQ (button.getY(), account.getY());
+            EXPECT_EQ (button.getHeight(), 32);
+            EXPECT_GE (button.getX(), MainComponentProbe::titleRight (component) + 16);
+            EXPECT_EQ (MainComponentProbe::refreshButton (component).isEnabled(), ! running);
+
+            const auto image = render (component);
+            keepSnapshot (image, "update-all-" + juce::String (width) + (running ? "-stop" : ""));
+            const auto bounds = button.getBounds();
+            EXPECT_GT (countNear (image, bounds.withWidth (2), outline, 24), 10) << "the secondary style's outline";
+            EXPECT_GT (countNear (image, bounds.reduced (12, 8), Palette::text, 40), 10) << "its text";
+            EXPECT_EQ (countNear (image, bounds.expanded (4, 0), avatar, 5), 0) << "the avatar stays clear of it";
+
+            if (running)
+                ManagerControllerProbe::endUpdateAll (MainComponentProbe::controller (component));
+        }
+    }
+
+    // With one update left there is nothing to update "all" of.
+    makeBundle (Locations::vst3 (result.products[0]), "2.0");
+    makeBundle (Locations::vst3 (result.products[1]), "2.0");
+    MainComponentProbe::deliverCatalog (component, "beta", result);
+    EXPECT_FALSE (button.isVisible());
 }

@@ -49,6 +49,22 @@ struct ManagerControllerProbe
         c.setAccountStatus ({}, ManagerController::Tone::plain);
     }
 
+    /** Shows "Update all" as running its first update, without any job
+        behind it; endUpdateAll ends that. */
+    static void beginUpdateAll (ManagerController& c)
+    {
+        c.updateAll.begin (c.productsToUpdate());
+        c.updateAll.next();
+        c.updateAllChanged();
+    }
+
+    static void endUpdateAll (ManagerController& c)
+    {
+        c.updateAll.stop();
+        c.updateAll.finished (c.updateAll.running());
+        c.updateAllChanged();
+    }
+
     static std::map<juce::String, Note>& notes (ManagerController& c)   { return c.notes; }
     static Installs& installs (ManagerController& c)                    { return c.installs; }
 };
@@ -94,6 +110,8 @@ struct MainComponentProbe
     static juce::Component& list (MainComponent& c)                     { return c.productList.list; }
     static juce::Button& refreshButton (MainComponent& c)               { return c.header.refreshButton; }
     static juce::TextButton& accountButton (MainComponent& c)           { return c.header.accountButton; }
+    static juce::TextButton& updateAllButton (MainComponent& c)         { return c.header.updateAllButton; }
+    static int titleRight (MainComponent& c)                            { return c.header.titleRight(); }
     static juce::TextButton& newVersionButton (MainComponent& c)        { return c.newVersionButton; }
     static juce::Component& accountStrip (MainComponent& c)             { return c.accountStrip; }
     static juce::Component& errorCard (MainComponent& c)                { return c.errorCard; }

@@ -38,6 +38,19 @@ namespace
             makeBundle (sandbox.home().getChildFile ("Applications/Ember Drive.app"), "3.0.1");
         }
 
+        /** Glass Organ and Tidal Delay a version behind, Ember Drive under
+            its earlier name: three products to update. */
+        void installThreeOutdatedProducts() const
+        {
+            for (const auto* name : { "Glass Organ", "Tidal Delay" })
+            {
+                makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/Components/" + juce::String (name) + ".component"), "1.0.0");
+                makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/" + juce::String (name) + ".vst3"), "1.0.0");
+            }
+
+            makeBundle (sandbox.home().getChildFile ("Library/Audio/Plug-Ins/VST3/EmberDrive.vst3"), "3.0.1");
+        }
+
         void storeSession (const juce::String& token) const
         {
             sandbox.writeFile (dataFolder + "/session", token);
@@ -176,4 +189,39 @@ TEST_F (windowPictures, rowDownloadingWithTheTimeLeft)
     ProductRowProbe::setProgress (row, 0.25);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "downloading"));
     ProductRowProbe::setBusy (row, false, {});
+}
+
+// At the window's normal width and at its narrowest, between the e-mail and
+// the account button.
+TEST_F (windowPictures, updateAllInTheHeader)
+{
+    installThreeOutdatedProducts();
+    storeSession (reference->logIn());
+    auto window = openWindow();
+    ASSERT_EQ (MainComponentProbe::updateAllButton (*window).getButtonText(), "Update all (3)");
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all"));
+
+    window->setSize (640, 560);
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all-narrowest"));
+}
+
+TEST_F (windowPictures, stopWhileUpdatingAll)
+{
+    installThreeOutdatedProducts();
+    storeSession (reference->logIn());
+    auto window = openWindow();
+    auto& controller = MainComponentProbe::controller (*window);
+    ManagerControllerProbe::beginUpdateAll (controller);
+
+    auto& row = *MainComponentProbe::rows (*window)[0];
+    ProductRowProbe::setBusy (row, true, "Downloading...");
+    ProductRowProbe::setProgress (row, 0.42);
+    ASSERT_EQ (MainComponentProbe::updateAllButton (*window).getButtonText(), "Stop");
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all-stop"));
+
+    window->setSize (640, 560);
+    EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all-stop-narrowest"));
+
+    ProductRowProbe::setBusy (row, false, {});
+    ManagerControllerProbe::endUpdateAll (controller);
 }

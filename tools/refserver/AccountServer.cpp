@@ -265,7 +265,8 @@ void AccountServer::addCatalogAndFiles()
 // an answer without a length is the only one it leaves whole.
 void AccountServer::servePackage (const httplib::Request& request, httplib::Response& response)
 {
-    const auto file = catalog.package (request.matches[1]);
+    const std::string fileName = request.matches[1];
+    const auto file = catalog.package (fileName);
     std::error_code failure;
     const auto size = file ? static_cast<std::int64_t> (std::filesystem::file_size (*file, failure)) : 0;
     auto stream = file ? std::make_shared<std::ifstream> (*file, std::ios::binary) : nullptr;
@@ -293,7 +294,7 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
     const auto cutAt = fault.bytes >= 0 ? fault.bytes
                                         : fault.name == "cut-download" ? size / 2 : -1;
 
-    const auto provide = [this, stream, size, cutAt, slow, tampered] (std::int64_t offset, httplib::DataSink& sink)
+    const auto provide = [this, fileName, stream, size, cutAt, slow, tampered] (std::int64_t offset, httplib::DataSink& sink)
     {
         if (cutAt >= 0 && offset >= cutAt && faults.takeCut())
             return false;
@@ -301,8 +302,8 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
         if (slow)
             std::this_thread::sleep_for (slowChunkPause);
 
-        hold.waitAt (offset, longestHold);
-        auto wanted = hold.clip (offset, std::min<std::int64_t> (size - offset, chunkBytes));
+        hold.waitAt (fileName, offset, longestHold);
+        auto wanted = hold.clip (fileName, offset, std::min<std::int64_t> (size - offset, chunkBytes));
 
         if (cutAt > offset)
             wanted = std::min (wanted, cutAt - offset);
@@ -448,7 +449,7 @@ void AccountServer::addDownloadHoldControls()
         if (! readBody (request, response, body))
             return;
 
-        hold.arm (body.value ("bytes", std::int64_t (0)));
+        hold.arm (body.value ("bytes", std::int64_t (0)), body.value ("file", std::string()));
         send (response, 200, { { "ok", true } });
     });
 

@@ -129,7 +129,7 @@ namespace
 
     // Changed whenever the sample packages change, so that a data folder kept
     // between runs gets them anew.
-    const std::string sampleLayout = "frameworks\n";
+    const std::string sampleLayout = "frameworks, earlier tidal delay\n";
     const char* const layoutFileName = "sample-layout";
 
     bool isOlderSampleShop (const fs::path& products)
@@ -164,6 +164,7 @@ bool createSampleShop (const fs::path& dataFolder, std::string& error)
     const SamplePackage organ { "glass-organ", "Glass Organ", "2.1.0", "GlassOrgan-2.1.0.zip" };
     const SamplePackage organBefore { "glass-organ", "Glass Organ", "2.0.0", "GlassOrgan-2.0.0.zip" };
     const SamplePackage delay { "tidal-delay", "Tidal Delay", "1.4.2", "TidalDelay-1.4.2.zip" };
+    const SamplePackage delayBefore { "tidal-delay", "Tidal Delay", "1.4.0", "TidalDelay-1.4.0.zip" };
     const SamplePackage drive { "ember-drive", "Ember Drive", "3.0.1", "EmberDrive-3.0.1.zip" };
     const SamplePackage reverb { "lumen-reverb", "Lumen Reverb", "0.9.0", "LumenReverb-0.9.0.zip" };
 
@@ -173,7 +174,7 @@ bool createSampleShop (const fs::path& dataFolder, std::string& error)
     fs::remove_all (building);
     fs::create_directories (building / "files");
 
-    for (const auto& package : { organ, organBefore, delay, drive, reverb })
+    for (const auto& package : { organ, organBefore, delay, delayBefore, drive, reverb })
     {
         if (! makePackage (dataFolder / "sample-staging", building / "files", package))
         {

@@ -1,4 +1,4 @@
-#include "cli/ProductsWithUpdates.h"
+#include "install/ProductsWithUpdates.h"
 #include "install/ProductState.h"
 
 juce::Array<Product> productsWithUpdates (const juce::Array<Product>& catalog)
