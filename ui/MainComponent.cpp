@@ -41,7 +41,7 @@ MainComponent::MainComponent()
 
     productList.makeRow = [this] (const Product& product) { return makeRow (product); };
     productList.onRebuilt = [this] { showState(); };
-    productList.onBusyChanged = [this] { showBusy(); };
+    productList.onBusyChanged = [this] { showHeaderButtons(); };
 
     controller.onStatusChanged = [this] { showState(); };
     controller.onListChanged = [this] { refresh(); };
@@ -50,7 +50,7 @@ MainComponent::MainComponent()
         showLoginCode (address, code, login);
     };
     controller.onLoggedIn = [] { Platform::bringToFront(); };
-    controller.onUpdateAllChanged = [this] { showBusy(); };
+    controller.onUpdateAllChanged = [this] { showHeaderButtons(); };
     controller.onInstallChanged = [this] (const juce::String& productId)
     {
         productList.installChanged (productId, controller.isAnyInstallRunning());
@@ -93,7 +93,7 @@ void MainComponent::showState()
     const auto& account = controller.getAccount();
     const auto email = controller.isLoggedIn() && account.has_value() ? account->email : juce::String();
     header.show (controller.getChannel() == "beta", email);
-    showBusy();
+    showHeaderButtons();
 
     if (controller.getLoginCode().isNotEmpty())
         accountStrip.showCode (controller.getLoginCode());
@@ -122,7 +122,7 @@ void MainComponent::showAccountButton()
 
 // "Update all" holds the window as one long install does, also in the
 // moment between two of its updates.
-void MainComponent::showBusy()
+void MainComponent::showHeaderButtons()
 {
     const auto updatingAll = controller.isUpdatingAll();
     const auto busy = productList.isBusy() || updatingAll;

@@ -43,7 +43,7 @@ private:
 
     void showState();
     void showAccountButton();
-    void showBusy();
+    void showHeaderButtons();
     void updateAllClicked();
     std::unique_ptr<ProductRow> makeRow (const Product& product);
     void refreshClicked();

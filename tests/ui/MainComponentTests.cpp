@@ -4,6 +4,7 @@
 #include "support/Snapshot.h"
 #include "install/Locations.h"
 #include "look/ButtonStyle.h"
+#include "look/ManagerLook.h"
 #include "look/Palette.h"
 #include "ui/Probes.h"
 
@@ -299,6 +300,13 @@ TEST_F (MainComponentTest, updateAllSitsBetweenTheTitleAndTheAccountButton)
         return count;
     };
 
+    struct DrawnInTheLook
+    {
+        DrawnInTheLook()   { juce::Desktop::getInstance().setDefaultLookAndFeel (&look); }
+        ~DrawnInTheLook()  { juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr); }
+        ManagerLook look;
+    } drawnInTheLook;
+
     sandbox.writeFile (dataFolder + "/channel", "beta\n");
     MainComponent component;
     settle (component);
@@ -337,7 +345,7 @@ TEST_F (MainComponentTest, updateAllSitsBetweenTheTitleAndTheAccountButton)
             const auto image = render (component);
             keepSnapshot (image, "update-all-" + juce::String (width) + (running ? "-stop" : ""));
             const auto bounds = button.getBounds();
-            EXPECT_GT (countNear (image, bounds.withWidth (2), outline, 24), 10) << "the secondary style's outline";
+            EXPECT_GT (countNear (image, bounds.withHeight (1).reduced (20, 0), outline, 4), 20) << "the secondary style's outline";
             EXPECT_GT (countNear (image, bounds.reduced (12, 8), Palette::text, 40), 10) << "its text";
             EXPECT_EQ (countNear (image, bounds.expanded (4, 0), avatar, 5), 0) << "the avatar stays clear of it";
 
@@ -345,6 +353,17 @@ TEST_F (MainComponentTest, updateAllSitsBetweenTheTitleAndTheAccountButton)
                 ManagerControllerProbe::endUpdateAll (MainComponentProbe::controller (component));
         }
     }
+
+    // A click starts it, a second one stops it after its first product.
+    auto& controller = MainComponentProbe::controller (component);
+    button.onClick();
+    EXPECT_TRUE (controller.isUpdatingAll());
+    EXPECT_EQ (button.getButtonText(), "Stop");
+    button.onClick();
+    pumpMessagesUntil ([&] { return ! controller.isUpdatingAll() && ! controller.isAnyInstallRunning(); });
+    EXPECT_EQ (button.getButtonText(), "Update all (3)");
+    EXPECT_TRUE (controller.noteFor ("a").text.isNotEmpty());
+    EXPECT_TRUE (controller.noteFor ("b").text.isEmpty()) << "never started";
 
     // With one update left there is nothing to update "all" of.
     makeBundle (Locations::vst3 (result.products[0]), "2.0");
