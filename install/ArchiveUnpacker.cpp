@@ -1,11 +1,13 @@
 #include "install/ArchiveUnpacker.h"
 #include "common/FileHandle.h"
+#include "install/Sha256.h"
 #include "platform/WriteBack.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -123,15 +125,21 @@ namespace
         bool ok = false;
     };
 
-    /** One piece of work for a worker: a whole file, or one piece of a large
-        stored file that has already been created. */
+    /** One piece of work for a worker: a whole file, one piece of a large
+        stored file that has already been created, or the digest of such a
+        file, taken in one pass over its stored bytes while the pieces are
+        written. */
     struct Task
     {
+        enum class Kind { wholeFile, piece, digest };
+
         const CheckedEntry* entry = nullptr;
         juce::int64 start = 0;
         juce::int64 length = 0;
-        bool isPiece = false;
+        Kind kind = Kind::wholeFile;
         juce::uint32 crc = 0;
+
+        bool isPiece() const   { return kind == Kind::piece; }
     };
 
     struct Buffers
@@ -144,9 +152,11 @@ namespace
     class Unpack final
     {
     public:
-        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries, const std::atomic<bool>& stopRequest)
-            : archive (archiveFd), root (rootFd), entries (checkedEntries), stopped (stopRequest)
+        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries, const std::atomic<bool>& stopRequest,
+                std::vector<juce::String>& digestsOut)
+            : archive (archiveFd), root (rootFd), entries (checkedEntries), stopped (stopRequest), digests (digestsOut)
         {
+            digests.assign (entries.size(), {});
         }
 
         juce::Result run()
@@ -226,7 +236,7 @@ namespace
 
                 if (entry.method == deflated || entry.size <= pieceBytes)
                 {
-                    tasks.push_back ({ &entry, 0, entry.size, false });
+                    tasks.push_back ({ &entry, 0, entry.size, Task::Kind::wholeFile });
                     continue;
                 }
 
@@ -235,8 +245,11 @@ namespace
                 if (! createFile (root, entry).isOpen())
                     return fail (couldNotWrite (entry));
 
+                // The digest is the longest task of the file, so it is taken first.
+                tasks.push_back ({ &entry, 0, entry.size, Task::Kind::digest });
+
                 for (juce::int64 start = 0; start < entry.size; start += pieceBytes)
-                    tasks.push_back ({ &entry, start, juce::jmin (pieceBytes, entry.size - start), true });
+                    tasks.push_back ({ &entry, start, juce::jmin (pieceBytes, entry.size - start), Task::Kind::piece });
             }
 
             return true;
@@ -274,26 +287,44 @@ namespace
                 runTask (tasks[next], buffers);
         }
 
+        juce::String& digestOf (const CheckedEntry& entry)
+        {
+            return digests[static_cast<size_t> (&entry - entries.data())];
+        }
+
         bool runTask (Task& task, Buffers& buffers)
         {
+            if (task.kind == Task::Kind::digest)
+                return takeDigest (task, buffers.data);
+
             const auto& entry = *task.entry;
-            const auto file = task.isPiece ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
+            const auto file = task.isPiece() ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
 
             if (! file.isOpen())
                 return fail (couldNotWrite (entry));
 
-            const auto written = entry.method == stored ? copy (file.get(), task, buffers.data)
-                                                        : inflate (file.get(), entry, task.crc, buffers);
+            // A piece's bytes are only part of the file: its digest is a
+            // task of its own.
+            std::optional<Sha256> digest;
+
+            if (! task.isPiece())
+                digest.emplace();
+
+            const auto written = entry.method == stored ? copy (file.get(), task, buffers.data, digest)
+                                                        : inflate (file.get(), entry, task.crc, buffers, *digest);
 
             if (! written)
                 return false;
+
+            if (digest.has_value())
+                digestOf (entry) = digest->finishAsHex();
 
             // The install syncs every placed file before it calls itself
             // done; starting each file's write-back now leaves that sync
             // little to wait for.
             Platform::startWriteBack (file.get());
 
-            if (task.isPiece)
+            if (task.isPiece())
                 return true;
 
             if (task.crc != entry.crc)
@@ -305,7 +336,7 @@ namespace
             return true;
         }
 
-        bool copy (int file, Task& task, std::vector<unsigned char>& buffer)
+        bool copy (int file, Task& task, std::vector<unsigned char>& buffer, std::optional<Sha256>& digest)
         {
             const auto& entry = *task.entry;
             juce::uint32 crc = 0;
@@ -324,6 +355,9 @@ namespace
                 if (! writeFully (file, buffer.data(), size, position))
                     return fail (couldNotWrite (entry));
 
+                if (digest.has_value())
+                    digest->add (buffer.data(), size);
+
                 crc = crcOf (crc, buffer.data(), size);
                 position += static_cast<juce::int64> (size);
             }
@@ -334,7 +368,7 @@ namespace
 
         // What comes out is counted as it is written: an entry that would
         // inflate past its declared size is stopped there.
-        bool inflate (int file, const CheckedEntry& entry, juce::uint32& crc, Buffers& buffers)
+        bool inflate (int file, const CheckedEntry& entry, juce::uint32& crc, Buffers& buffers, Sha256& digest)
         {
             Inflater inflater;
             auto& stream = inflater.stream;
@@ -380,11 +414,38 @@ namespace
                 if (! writeFully (file, buffers.data.data(), produced, written))
                     return fail (couldNotWrite (entry));
 
+                digest.add (buffers.data.data(), produced);
                 crc = crcOf (crc, buffers.data.data(), produced);
                 written += static_cast<juce::int64> (produced);
             }
 
             return written == entry.size || fail (damaged);
+        }
+
+        // The stored bytes are the file's bytes: the pieces' checksums,
+        // combined, hold them to the entry's checksum.
+        bool takeDigest (const Task& task, std::vector<unsigned char>& buffer)
+        {
+            const auto& entry = *task.entry;
+            Sha256 digest;
+
+            for (juce::int64 position = 0; position < entry.size; )
+            {
+                if (shouldEnd())
+                    return false;
+
+                const auto size = static_cast<size_t> (juce::jmin<juce::int64> (static_cast<juce::int64> (buffer.size()),
+                                                                                   entry.size - position));
+
+                if (! readFully (archive, buffer.data(), size, entry.dataOffset + position))
+                    return fail (damaged);
+
+                digest.add (buffer.data(), size);
+                position += static_cast<juce::int64> (size);
+            }
+
+            digestOf (entry) = digest.finishAsHex();
+            return true;
         }
 
         //==============================================================================
@@ -395,7 +456,7 @@ namespace
             {
                 const auto& entry = *tasks[i].entry;
 
-                if (! tasks[i].isPiece)
+                if (! tasks[i].isPiece())
                 {
                     ++i;
                     continue;
@@ -403,7 +464,7 @@ namespace
 
                 uLong crc = 0;
 
-                for (; i < tasks.size() && tasks[i].entry == &entry; ++i)
+                for (; i < tasks.size() && tasks[i].entry == &entry && tasks[i].isPiece(); ++i)
                     crc = ::crc32_combine (crc, tasks[i].crc, static_cast<z_off_t> (tasks[i].length));
 
                 if (static_cast<juce::uint32> (crc) != entry.crc)
@@ -459,6 +520,7 @@ namespace
         const int root;
         const std::vector<CheckedEntry>& entries;
         const std::atomic<bool>& stopped;
+        std::vector<juce::String>& digests;
 
         std::vector<Task> tasks;
         std::atomic<size_t> nextTask { 0 };
@@ -490,5 +552,5 @@ juce::Result ArchiveUnpacker::unpack()
     if (! root.isOpen())
         return juce::Result::fail ("couldn't make the folder to unpack into (" + juce::String (std::strerror (errno)) + ").");
 
-    return Unpack (source.get(), root.get(), checked.entries, stopped).run();
+    return Unpack (source.get(), root.get(), checked.entries, stopped, digests).run();
 }

@@ -3,6 +3,7 @@
 #include "install/ArchiveCheck.h"
 
 #include <atomic>
+#include <vector>
 
 /** Writes the entries of an archive that has passed checkArchive into a new
     folder, and nothing else: the names, kinds and link targets are the ones
@@ -11,7 +12,10 @@
 
     Every file is created anew, without following links, inside folders it
     has created itself; links are made last. No entry may write more than
-    its declared size, so the whole never exceeds the declared total. */
+    its declared size, so the whole never exceeds the declared total.
+
+    Each file's SHA-256 is taken from the bytes as they are written, so that
+    what was placed can be recorded without reading it back. */
 class ArchiveUnpacker final
 {
 public:
@@ -26,11 +30,17 @@ public:
         any thread, before or during unpack. */
     void stop()    { stopped.store (true); }
 
+    /** After an unpack that succeeded: for each of the checked archive's
+        entries, in order, the SHA-256 of the file written for it as 64
+        lowercase hexadecimal characters; empty for a folder or a link. */
+    const std::vector<juce::String>& fileDigests() const   { return digests; }
+
 private:
     const juce::File archive;
     const CheckedArchive& checked;
     const juce::File destination;
     std::atomic<bool> stopped { false };
+    std::vector<juce::String> digests;
 
     JUCE_DECLARE_NON_COPYABLE (ArchiveUnpacker)
 };

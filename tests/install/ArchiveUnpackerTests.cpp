@@ -180,6 +180,47 @@ TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
     }
 }
 
+// The digests are taken as the files are written, a large stored file's in
+// a pass of its own beside its pieces; sha256sum reads what was written.
+TEST (install, theUnpackerGivesTheDigestOfEachFileItWrote)
+{
+    SandboxHome sandbox;
+    const auto content = sandbox.home().getChildFile ("content");
+    makePlugInTree (content);
+    const auto zip = sandbox.home().getChildFile ("tool.zip");
+    ASSERT_EQ (runTool ({ "/bin/sh", "-c", "cd \"$1\" && zip -qry -n .bin \"$2\" .", "sh",
+                          content.getFullPathName(), zip.getFullPathName() }), "");
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+    const auto destination = sandbox.home().getChildFile ("unpacked");
+    ArchiveUnpacker unpacker (zip, checked, destination);
+    ASSERT_TRUE (unpacker.unpack().wasOk());
+
+    const auto& digests = unpacker.fileDigests();
+    ASSERT_EQ (digests.size(), checked.entries.size());
+    auto files = 0;
+
+    for (size_t i = 0; i < digests.size(); ++i)
+    {
+        const auto& entry = checked.entries[i];
+        SCOPED_TRACE (entry.name);
+
+        if (entry.kind != CheckedEntry::Kind::file)
+        {
+            EXPECT_TRUE (digests[i].isEmpty());
+            continue;
+        }
+
+        juce::ChildProcess sum;
+        ASSERT_TRUE (sum.start (juce::StringArray { "sha256sum", destination.getChildFile (entry.path.joinIntoString ("/")).getFullPathName() }));
+        EXPECT_EQ (digests[i], sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false));
+        ++files;
+    }
+
+    EXPECT_GE (files, 6);
+}
+
 TEST (install, anUnpackThatCannotWriteAnEntryAsItIsFails)
 {
     const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
