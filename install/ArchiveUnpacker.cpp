@@ -1,5 +1,6 @@
 #include "install/ArchiveUnpacker.h"
 #include "common/FileHandle.h"
+#include "common/PositionedIo.h"
 #include "install/Sha256.h"
 #include "platform/WriteBack.h"
 
@@ -38,39 +39,6 @@ namespace
     juce::String couldNotWrite (const CheckedEntry& entry)
     {
         return "couldn't write " + shownName (pathOf (entry)) + " (" + juce::String (std::strerror (errno)) + ").";
-    }
-
-    /** Runs a pread or pwrite until all `size` bytes have moved: either may
-        move fewer than asked. `step` gets the bytes done so far. */
-    template <typename Step>
-    bool moveAll (size_t size, Step step)
-    {
-        for (size_t done = 0; done < size; )
-        {
-            const auto moved = step (done);
-
-            if (moved < 0 && errno == EINTR)
-                continue;
-
-            if (moved <= 0)
-                return false;
-
-            done += static_cast<size_t> (moved);
-        }
-
-        return true;
-    }
-
-    bool readFully (int fd, unsigned char* into, size_t size, juce::int64 position)
-    {
-        return moveAll (size, [&] (size_t done)
-                        { return ::pread (fd, into + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
-    }
-
-    bool writeFully (int fd, const unsigned char* from, size_t size, juce::int64 position)
-    {
-        return moveAll (size, [&] (size_t done)
-                        { return ::pwrite (fd, from + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
     }
 
     juce::uint32 crcOf (juce::uint32 crc, const unsigned char* data, size_t size)
@@ -126,18 +94,19 @@ namespace
     };
 
     /** One piece of work for a worker: a whole file, one piece of a large
-        stored file that has already been created, or the digest of such a
-        file, taken in one pass over its stored bytes while the pieces are
-        written. */
+        stored file that has already been created, the digest of such a file,
+        taken in one pass over its stored bytes while the pieces are written,
+        or a file copied out early to link into its place. */
     struct Task
     {
-        enum class Kind { wholeFile, piece, digest };
+        enum class Kind { wholeFile, piece, digest, earlyCopy };
 
         const CheckedEntry* entry = nullptr;
         juce::int64 start = 0;
         juce::int64 length = 0;
         Kind kind = Kind::wholeFile;
         juce::uint32 crc = 0;
+        const EarlyCopy* earlyCopy = nullptr;
 
         bool isPiece() const   { return kind == Kind::piece; }
     };
@@ -152,9 +121,11 @@ namespace
     class Unpack final
     {
     public:
-        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries, const std::atomic<bool>& stopRequest,
+        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries,
+                const std::vector<EarlyCopy>& copiesOfEntries, const std::atomic<bool>& stopRequest,
                 std::vector<juce::String>& digestsOut)
-            : archive (archiveFd), root (rootFd), entries (checkedEntries), stopped (stopRequest), digests (digestsOut)
+            : archive (archiveFd), root (rootFd), entries (checkedEntries), earlyCopies (copiesOfEntries), stopped (stopRequest),
+              digests (digestsOut)
         {
             digests.assign (entries.size(), {});
         }
@@ -220,8 +191,10 @@ namespace
 
         bool plan()
         {
-            for (const auto& entry : entries)
+            for (size_t i = 0; i < entries.size(); ++i)
             {
+                const auto& entry = entries[i];
+
                 if (entry.kind != CheckedEntry::Kind::file)
                     continue;
 
@@ -233,6 +206,12 @@ namespace
 
                 if (entry.method == stored && entry.compressedSize != entry.size)
                     return fail (damaged);
+
+                if (i < earlyCopies.size() && earlyCopies[i].file != juce::File())
+                {
+                    tasks.push_back ({ &entry, 0, entry.size, Task::Kind::earlyCopy, 0, &earlyCopies[i] });
+                    continue;
+                }
 
                 if (entry.method == deflated || entry.size <= pieceBytes)
                 {
@@ -298,6 +277,10 @@ namespace
                 return takeDigest (task, buffers.data);
 
             const auto& entry = *task.entry;
+
+            if (task.kind == Task::Kind::earlyCopy)
+                return adopt (entry, *task.earlyCopy);
+
             const auto file = task.isPiece() ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
 
             if (! file.isOpen())
@@ -333,6 +316,26 @@ namespace
             if (::fchmod (file.get(), static_cast<mode_t> (entry.mode)) != 0)
                 return fail (couldNotWrite (entry));
 
+            return true;
+        }
+
+        // A hard link cannot replace anything, so the copy only ever
+        // lands as a new file at the checked place.
+        bool adopt (const CheckedEntry& entry, const EarlyCopy& earlyCopy)
+        {
+            const auto folder = openFolder (root, entry.path, entry.path.size() - 1);
+            const auto* copy = earlyCopy.file.getFullPathName().toRawUTF8();
+
+            if (! folder.isOpen() || ::linkat (AT_FDCWD, copy, folder.get(), entry.path[entry.path.size() - 1].toRawUTF8(), 0) != 0)
+                return fail (couldNotWrite (entry));
+
+            ::unlink (copy);
+            const auto file = openFile (root, entry, O_RDONLY);
+
+            if (! file.isOpen() || ::fchmod (file.get(), static_cast<mode_t> (entry.mode)) != 0)
+                return fail (couldNotWrite (entry));
+
+            digestOf (entry) = earlyCopy.sha256;
             return true;
         }
 
@@ -519,6 +522,7 @@ namespace
         const int archive;
         const int root;
         const std::vector<CheckedEntry>& entries;
+        const std::vector<EarlyCopy>& earlyCopies;
         const std::atomic<bool>& stopped;
         std::vector<juce::String>& digests;
 
@@ -530,8 +534,10 @@ namespace
     };
 }
 
-ArchiveUnpacker::ArchiveUnpacker (juce::File archiveToUnpack, const CheckedArchive& checkedArchive, juce::File folder)
-    : archive (std::move (archiveToUnpack)), checked (checkedArchive), destination (std::move (folder))
+ArchiveUnpacker::ArchiveUnpacker (juce::File archiveToUnpack, const CheckedArchive& checkedArchive, juce::File folder,
+                                  std::vector<EarlyCopy> copiesOfEntries)
+    : archive (std::move (archiveToUnpack)), checked (checkedArchive), destination (std::move (folder)),
+      earlyCopies (std::move (copiesOfEntries))
 {
 }
 
@@ -552,5 +558,5 @@ juce::Result ArchiveUnpacker::unpack()
     if (! root.isOpen())
         return juce::Result::fail ("couldn't make the folder to unpack into (" + juce::String (std::strerror (errno)) + ").");
 
-    return Unpack (source.get(), root.get(), checked.entries, stopped, digests).run();
+    return Unpack (source.get(), root.get(), checked.entries, earlyCopies, stopped, digests).run();
 }

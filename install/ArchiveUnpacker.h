@@ -1,6 +1,7 @@
 #pragma once
 
 #include "install/ArchiveCheck.h"
+#include "install/EarlyUnpack.h"
 
 #include <atomic>
 #include <vector>
@@ -15,11 +16,16 @@
     its declared size, so the whole never exceeds the declared total.
 
     Each file's SHA-256 is taken from the bytes as they are written, so that
-    what was placed can be recorded without reading it back. */
+    what was placed can be recorded without reading it back.
+
+    A file whose bytes, and their SHA-256, were already taken while the
+    package downloaded (EarlyUnpack, matched by copiesFor) is linked into
+    its place instead of being written again. */
 class ArchiveUnpacker final
 {
 public:
-    ArchiveUnpacker (juce::File archive, const CheckedArchive& checked, juce::File destination);
+    ArchiveUnpacker (juce::File archive, const CheckedArchive& checked, juce::File destination,
+                     std::vector<EarlyCopy> earlyCopies = {});
 
     /** Creates the destination folder and unpacks into it. The failure
         message is the reason, worded to follow "Couldn't unpack the
@@ -39,6 +45,7 @@ private:
     const juce::File archive;
     const CheckedArchive& checked;
     const juce::File destination;
+    const std::vector<EarlyCopy> earlyCopies;
     std::atomic<bool> stopped { false };
     std::vector<juce::String> digests;
 
