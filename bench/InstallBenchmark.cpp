@@ -1,13 +1,16 @@
 // Times, on a 1 GiB package of incompressible data served by the reference
-// server on loopback:
-// - the install job against the plain pipeline curl + sha256sum + unzip;
-// - the job's download-and-hash step alone against curl -o alone;
+// server on loopback, against references taken in the same run:
+// - the whole install job against curl -o of the same package alone;
+// - the job's download-and-hash step alone against curl -o, run by run;
 // - a download cut at half and resumed against an uncut one;
-// and prints the medians, their ratios beside the targets, and the peak
-// resident memory.
+// - the job against the same job without the syncs that make the placed
+//   bundles durable;
+// and prints the medians, their ratios beside the targets, the peak
+// resident memory and the machine's load.
 //
 //   install_benchmark [runs]
 
+#include "install/DurableFiles.h"
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/PackageDownload.h"
@@ -18,6 +21,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <iostream>
 #include <sys/resource.h>
@@ -75,8 +79,9 @@ namespace
         return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
     }
 
-    double timeJob (const Product& product)
+    double timeJob (const Product& product, bool durable)
     {
+        DurableFiles::syncBundlesForBenchmark (durable);
         bool finished = false, ok = false;
         juce::String message;
         const auto start = juce::Time::getHighResolutionTicks();
@@ -99,7 +104,8 @@ namespace
 
         const auto seconds = secondsSince (start);
         phases.add ("finished " + juce::String (seconds, 2));
-        std::cout << "  job phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
+        std::cout << "  job" << (durable ? "" : " without the final syncs")
+                  << " phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
 
         if (! ok)
             std::cerr << "install failed: " << message << std::endl;
@@ -107,35 +113,6 @@ namespace
         for (const auto& bundle : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
             bundle.deleteRecursively();
 
-        return seconds;
-    }
-
-    double timePipeline (const juce::String& url, const juce::File& folder)
-    {
-        const auto download = folder.getChildFile ("pipeline.zip");
-        const auto unpacked = folder.getChildFile ("pipeline");
-        const juce::StringArray steps[] {
-            { "curl", "-sf", "-o", download.getFullPathName(), url },
-            { "sha256sum", download.getFullPathName() },
-            { "unzip", "-q", "-o", download.getFullPathName(), "-d", unpacked.getFullPathName() },
-        };
-
-        juce::StringArray phases;
-        const auto start = juce::Time::getHighResolutionTicks();
-
-        for (const auto& step : steps)
-        {
-            if (const auto error = runTool (step); error.isNotEmpty())
-                std::cerr << error << std::endl;
-
-            phases.add (step[0] + " until " + juce::String (secondsSince (start), 2));
-        }
-
-        const auto seconds = secondsSince (start);
-        std::cout << "  pipeline phases (end time in s): " << phases.joinIntoString (", ") << std::endl;
-
-        download.deleteFile();
-        unpacked.deleteRecursively();
         return seconds;
     }
 
@@ -183,6 +160,18 @@ namespace
         return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
     }
 
+    juce::String loadAverage()
+    {
+        double load[3] {};
+        return ::getloadavg (load, 3) == 3 ? juce::String (load[0], 2) + " " + juce::String (load[1], 2) + " " + juce::String (load[2], 2)
+                                           : juce::String ("unknown");
+    }
+
+    juce::String verdict (double ratio, double target)
+    {
+        return juce::String (ratio, 3) + (ratio <= target ? " (met" : " (NOT met") + ", target at most " + juce::String (target, 2) + ")";
+    }
+
     double peakResidentMiB()
     {
         rusage usage {};
@@ -224,35 +213,48 @@ int main (int argc, char** argv)
     product.size = package.getSize();
 
     const auto scratch = home.getChildFile ("bench");
-    std::vector<double> jobTimes, pipelineTimes, downloadTimes, curlTimes, resumedTimes;
+    std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes;
     const auto residentBeforeJobs = peakResidentMiB();
+    auto everyRunWithin = true;
+
+    std::cout << "load average at the start: " << loadAverage() << std::endl;
 
     for (int run = 0; run < runs; ++run)
     {
-        pipelineTimes.push_back (timePipeline (product.downloadUrl, scratch));
-        jobTimes.push_back (timeJob (product));
         curlTimes.push_back (timeCurl (product.downloadUrl, scratch));
         downloadTimes.push_back (timeDownload (product, scratch, server, false));
+        jobTimes.push_back (timeJob (product, true));
+        undurableJobTimes.push_back (timeJob (product, false));
         resumedTimes.push_back (timeDownload (product, scratch, server, true));
-        std::cout << "run " << run + 1 << ": pipeline " << pipelineTimes.back() << " s, job " << jobTimes.back()
-                  << " s; curl -o " << curlTimes.back() << " s, download and hash " << downloadTimes.back()
-                  << " s, resumed at half " << resumedTimes.back() << " s" << std::endl;
+
+        const auto ratio = downloadTimes.back() / curlTimes.back();
+        everyRunWithin = everyRunWithin && ratio <= 1.1;
+
+        std::cout << "run " << run + 1 << ": curl -o " << curlTimes.back() << " s, download and hash " << downloadTimes.back()
+                  << " s (" << verdict (ratio, 1.1) << "), job " << jobTimes.back() << " s, job without the final syncs "
+                  << undurableJobTimes.back() << " s, resumed at half " << resumedTimes.back() << " s; load "
+                  << loadAverage() << std::endl;
     }
 
-    const auto job = median (jobTimes), pipeline = median (pipelineTimes);
+    DurableFiles::syncBundlesForBenchmark (true);
+
+    const auto job = median (jobTimes), undurableJob = median (undurableJobTimes);
     const auto curl = median (curlTimes), download = median (downloadTimes), resumed = median (resumedTimes);
 
     std::cout << "package: " << product.size << " bytes, " << runs << " runs each\n"
-              << "median pipeline (curl + sha256sum + unzip): " << pipeline << " s\n"
-              << "median install job: " << job << " s\n"
-              << "job / pipeline: " << job / pipeline << " (target at most 0.65)\n"
               << "median curl -o: " << curl << " s\n"
+              << "median install job: " << job << " s\n"
+              << "job / curl -o: " << verdict (job / curl, 1.5) << "\n"
               << "median download and hash: " << download << " s\n"
-              << "download and hash / curl -o: " << download / curl << " (target at most 1.25)\n"
+              << "download and hash / curl -o: median " << download / curl << "; every run within 1.1: "
+              << (everyRunWithin ? "yes" : "NO") << "\n"
               << "median download cut at half and resumed: " << resumed << " s\n"
-              << "resumed / uncut download: " << resumed / download << " (target at most 1.1)\n"
+              << "resumed / uncut download: " << verdict (resumed / download, 1.1) << "\n"
+              << "median job without the final syncs: " << undurableJob << " s\n"
+              << "job / job without the final syncs: " << verdict (job / undurableJob, 1.2) << "\n"
               << "peak resident memory: " << peakResidentMiB() << " MiB (" << residentBeforeJobs
-              << " MiB before the first job; target at most 64 MiB)" << std::endl;
+              << " MiB before the first job; target at most 64 MiB)\n"
+              << "load average at the end: " << loadAverage() << std::endl;
 
     home.deleteRecursively();
     return 0;

@@ -1,11 +1,14 @@
 #include "install/ArchiveUnpacker.h"
 #include "common/FileHandle.h"
+#include "common/PositionedIo.h"
+#include "install/Sha256.h"
 #include "platform/WriteBack.h"
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <system_error>
@@ -36,39 +39,6 @@ namespace
     juce::String couldNotWrite (const CheckedEntry& entry)
     {
         return "couldn't write " + shownName (pathOf (entry)) + " (" + juce::String (std::strerror (errno)) + ").";
-    }
-
-    /** Runs a pread or pwrite until all `size` bytes have moved: either may
-        move fewer than asked. `step` gets the bytes done so far. */
-    template <typename Step>
-    bool moveAll (size_t size, Step step)
-    {
-        for (size_t done = 0; done < size; )
-        {
-            const auto moved = step (done);
-
-            if (moved < 0 && errno == EINTR)
-                continue;
-
-            if (moved <= 0)
-                return false;
-
-            done += static_cast<size_t> (moved);
-        }
-
-        return true;
-    }
-
-    bool readFully (int fd, unsigned char* into, size_t size, juce::int64 position)
-    {
-        return moveAll (size, [&] (size_t done)
-                        { return ::pread (fd, into + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
-    }
-
-    bool writeFully (int fd, const unsigned char* from, size_t size, juce::int64 position)
-    {
-        return moveAll (size, [&] (size_t done)
-                        { return ::pwrite (fd, from + done, size - done, static_cast<off_t> (position) + static_cast<off_t> (done)); });
     }
 
     juce::uint32 crcOf (juce::uint32 crc, const unsigned char* data, size_t size)
@@ -123,15 +93,22 @@ namespace
         bool ok = false;
     };
 
-    /** One piece of work for a worker: a whole file, or one piece of a large
-        stored file that has already been created. */
+    /** One piece of work for a worker: a whole file, one piece of a large
+        stored file that has already been created, the digest of such a file,
+        taken in one pass over its stored bytes while the pieces are written,
+        or a file copied out early to link into its place. */
     struct Task
     {
+        enum class Kind { wholeFile, piece, digest, earlyCopy };
+
         const CheckedEntry* entry = nullptr;
         juce::int64 start = 0;
         juce::int64 length = 0;
-        bool isPiece = false;
+        Kind kind = Kind::wholeFile;
         juce::uint32 crc = 0;
+        const EarlyCopy* earlyCopy = nullptr;
+
+        bool isPiece() const   { return kind == Kind::piece; }
     };
 
     struct Buffers
@@ -144,9 +121,13 @@ namespace
     class Unpack final
     {
     public:
-        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries, const std::atomic<bool>& stopRequest)
-            : archive (archiveFd), root (rootFd), entries (checkedEntries), stopped (stopRequest)
+        Unpack (int archiveFd, int rootFd, const std::vector<CheckedEntry>& checkedEntries,
+                const std::vector<EarlyCopy>& copiesOfEntries, const std::atomic<bool>& stopRequest,
+                std::vector<juce::String>& digestsOut)
+            : archive (archiveFd), root (rootFd), entries (checkedEntries), earlyCopies (copiesOfEntries), stopped (stopRequest),
+              digests (digestsOut)
         {
+            digests.assign (entries.size(), {});
         }
 
         juce::Result run()
@@ -210,8 +191,10 @@ namespace
 
         bool plan()
         {
-            for (const auto& entry : entries)
+            for (size_t i = 0; i < entries.size(); ++i)
             {
+                const auto& entry = entries[i];
+
                 if (entry.kind != CheckedEntry::Kind::file)
                     continue;
 
@@ -224,9 +207,15 @@ namespace
                 if (entry.method == stored && entry.compressedSize != entry.size)
                     return fail (damaged);
 
+                if (i < earlyCopies.size() && earlyCopies[i].file != juce::File())
+                {
+                    tasks.push_back ({ &entry, 0, entry.size, Task::Kind::earlyCopy, 0, &earlyCopies[i] });
+                    continue;
+                }
+
                 if (entry.method == deflated || entry.size <= pieceBytes)
                 {
-                    tasks.push_back ({ &entry, 0, entry.size, false });
+                    tasks.push_back ({ &entry, 0, entry.size, Task::Kind::wholeFile });
                     continue;
                 }
 
@@ -235,8 +224,11 @@ namespace
                 if (! createFile (root, entry).isOpen())
                     return fail (couldNotWrite (entry));
 
+                // The digest is the longest task of the file, so it is taken first.
+                tasks.push_back ({ &entry, 0, entry.size, Task::Kind::digest });
+
                 for (juce::int64 start = 0; start < entry.size; start += pieceBytes)
-                    tasks.push_back ({ &entry, start, juce::jmin (pieceBytes, entry.size - start), true });
+                    tasks.push_back ({ &entry, start, juce::jmin (pieceBytes, entry.size - start), Task::Kind::piece });
             }
 
             return true;
@@ -274,26 +266,48 @@ namespace
                 runTask (tasks[next], buffers);
         }
 
+        juce::String& digestOf (const CheckedEntry& entry)
+        {
+            return digests[static_cast<size_t> (&entry - entries.data())];
+        }
+
         bool runTask (Task& task, Buffers& buffers)
         {
+            if (task.kind == Task::Kind::digest)
+                return takeDigest (task, buffers.data);
+
             const auto& entry = *task.entry;
-            const auto file = task.isPiece ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
+
+            if (task.kind == Task::Kind::earlyCopy)
+                return adopt (entry, *task.earlyCopy);
+
+            const auto file = task.isPiece() ? openFile (root, entry, O_WRONLY) : createFile (root, entry);
 
             if (! file.isOpen())
                 return fail (couldNotWrite (entry));
 
-            const auto written = entry.method == stored ? copy (file.get(), task, buffers.data)
-                                                        : inflate (file.get(), entry, task.crc, buffers);
+            // A piece's bytes are only part of the file: its digest is a
+            // task of its own.
+            std::optional<Sha256> digest;
+
+            if (! task.isPiece())
+                digest.emplace();
+
+            const auto written = entry.method == stored ? copy (file.get(), task, buffers.data, digest)
+                                                        : inflate (file.get(), entry, task.crc, buffers, *digest);
 
             if (! written)
                 return false;
+
+            if (digest.has_value())
+                digestOf (entry) = digest->finishAsHex();
 
             // The install syncs every placed file before it calls itself
             // done; starting each file's write-back now leaves that sync
             // little to wait for.
             Platform::startWriteBack (file.get());
 
-            if (task.isPiece)
+            if (task.isPiece())
                 return true;
 
             if (task.crc != entry.crc)
@@ -305,7 +319,27 @@ namespace
             return true;
         }
 
-        bool copy (int file, Task& task, std::vector<unsigned char>& buffer)
+        // A hard link cannot replace anything, so the copy only ever
+        // lands as a new file at the checked place.
+        bool adopt (const CheckedEntry& entry, const EarlyCopy& earlyCopy)
+        {
+            const auto folder = openFolder (root, entry.path, entry.path.size() - 1);
+            const auto* copy = earlyCopy.file.getFullPathName().toRawUTF8();
+
+            if (! folder.isOpen() || ::linkat (AT_FDCWD, copy, folder.get(), entry.path[entry.path.size() - 1].toRawUTF8(), 0) != 0)
+                return fail (couldNotWrite (entry));
+
+            ::unlink (copy);
+            const auto file = openFile (root, entry, O_RDONLY);
+
+            if (! file.isOpen() || ::fchmod (file.get(), static_cast<mode_t> (entry.mode)) != 0)
+                return fail (couldNotWrite (entry));
+
+            digestOf (entry) = earlyCopy.sha256;
+            return true;
+        }
+
+        bool copy (int file, Task& task, std::vector<unsigned char>& buffer, std::optional<Sha256>& digest)
         {
             const auto& entry = *task.entry;
             juce::uint32 crc = 0;
@@ -324,6 +358,9 @@ namespace
                 if (! writeFully (file, buffer.data(), size, position))
                     return fail (couldNotWrite (entry));
 
+                if (digest.has_value())
+                    digest->add (buffer.data(), size);
+
                 crc = crcOf (crc, buffer.data(), size);
                 position += static_cast<juce::int64> (size);
             }
@@ -334,7 +371,7 @@ namespace
 
         // What comes out is counted as it is written: an entry that would
         // inflate past its declared size is stopped there.
-        bool inflate (int file, const CheckedEntry& entry, juce::uint32& crc, Buffers& buffers)
+        bool inflate (int file, const CheckedEntry& entry, juce::uint32& crc, Buffers& buffers, Sha256& digest)
         {
             Inflater inflater;
             auto& stream = inflater.stream;
@@ -380,11 +417,38 @@ namespace
                 if (! writeFully (file, buffers.data.data(), produced, written))
                     return fail (couldNotWrite (entry));
 
+                digest.add (buffers.data.data(), produced);
                 crc = crcOf (crc, buffers.data.data(), produced);
                 written += static_cast<juce::int64> (produced);
             }
 
             return written == entry.size || fail (damaged);
+        }
+
+        // The stored bytes are the file's bytes: the pieces' checksums,
+        // combined, hold them to the entry's checksum.
+        bool takeDigest (const Task& task, std::vector<unsigned char>& buffer)
+        {
+            const auto& entry = *task.entry;
+            Sha256 digest;
+
+            for (juce::int64 position = 0; position < entry.size; )
+            {
+                if (shouldEnd())
+                    return false;
+
+                const auto size = static_cast<size_t> (juce::jmin<juce::int64> (static_cast<juce::int64> (buffer.size()),
+                                                                                   entry.size - position));
+
+                if (! readFully (archive, buffer.data(), size, entry.dataOffset + position))
+                    return fail (damaged);
+
+                digest.add (buffer.data(), size);
+                position += static_cast<juce::int64> (size);
+            }
+
+            digestOf (entry) = digest.finishAsHex();
+            return true;
         }
 
         //==============================================================================
@@ -395,7 +459,7 @@ namespace
             {
                 const auto& entry = *tasks[i].entry;
 
-                if (! tasks[i].isPiece)
+                if (! tasks[i].isPiece())
                 {
                     ++i;
                     continue;
@@ -403,7 +467,7 @@ namespace
 
                 uLong crc = 0;
 
-                for (; i < tasks.size() && tasks[i].entry == &entry; ++i)
+                for (; i < tasks.size() && tasks[i].entry == &entry && tasks[i].isPiece(); ++i)
                     crc = ::crc32_combine (crc, tasks[i].crc, static_cast<z_off_t> (tasks[i].length));
 
                 if (static_cast<juce::uint32> (crc) != entry.crc)
@@ -458,7 +522,9 @@ namespace
         const int archive;
         const int root;
         const std::vector<CheckedEntry>& entries;
+        const std::vector<EarlyCopy>& earlyCopies;
         const std::atomic<bool>& stopped;
+        std::vector<juce::String>& digests;
 
         std::vector<Task> tasks;
         std::atomic<size_t> nextTask { 0 };
@@ -468,8 +534,10 @@ namespace
     };
 }
 
-ArchiveUnpacker::ArchiveUnpacker (juce::File archiveToUnpack, const CheckedArchive& checkedArchive, juce::File folder)
-    : archive (std::move (archiveToUnpack)), checked (checkedArchive), destination (std::move (folder))
+ArchiveUnpacker::ArchiveUnpacker (juce::File archiveToUnpack, const CheckedArchive& checkedArchive, juce::File folder,
+                                  std::vector<EarlyCopy> copiesOfEntries)
+    : archive (std::move (archiveToUnpack)), checked (checkedArchive), destination (std::move (folder)),
+      earlyCopies (std::move (copiesOfEntries))
 {
 }
 
@@ -490,5 +558,5 @@ juce::Result ArchiveUnpacker::unpack()
     if (! root.isOpen())
         return juce::Result::fail ("couldn't make the folder to unpack into (" + juce::String (std::strerror (errno)) + ").");
 
-    return Unpack (source.get(), root.get(), checked.entries, stopped).run();
+    return Unpack (source.get(), root.get(), checked.entries, earlyCopies, stopped, digests).run();
 }

@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/WriteBack.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,8 @@ namespace DurableFiles
 {
 namespace
 {
+    std::atomic<bool> syncBundles { true };
+
     int openRetrying (const juce::File& file, int flags)
     {
         for (;;)
@@ -55,6 +58,9 @@ bool syncFolder (const juce::File& folder)
 // system tells a sync from a flush of the drive.
 bool syncTree (const juce::File& folder)
 {
+    if (! syncBundles.load())
+        return true;
+
     juce::Array<juce::File> entries;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
@@ -88,6 +94,11 @@ bool syncTree (const juce::File& folder)
     }
 
     return syncFolder (folder) && allSynced;
+}
+
+void syncBundlesForBenchmark (bool sync)
+{
+    syncBundles.store (sync);
 }
 
 bool rename (const juce::File& from, const juce::File& to)

@@ -18,6 +18,11 @@ namespace DurableFiles
         data of a bundle about to be placed. */
     bool syncTree (const juce::File& folder);
 
+    /** For the install benchmark alone, which times the job with and
+        without them: whether syncTree syncs at all. Nothing a user can
+        reach changes it. */
+    void syncBundlesForBenchmark (bool sync);
+
     /** Renames a file or folder and syncs both folders involved. */
     bool rename (const juce::File& from, const juce::File& to);
 }

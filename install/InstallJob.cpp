@@ -97,7 +97,7 @@ juce::Result InstallJob::downloadAndPlace()
         return taken;
 
     const auto reporter = [this] (const juce::String& text, double fraction) { report (text, fraction); };
-    PackageFetch fetch (product, workFolder.package(), *this, reporter);
+    PackageFetch fetch (product, workFolder.package(), workFolder.earlyCopies(), *this, reporter);
     const auto fetched = fetch.run();
     bytesDownloaded = fetch.bytesFetched();
 
@@ -106,7 +106,10 @@ juce::Result InstallJob::downloadAndPlace()
 
     report ("Unpacking...", -1.0);
 
-    if (const auto unpacked = PackageUnpack (workFolder.package(), workFolder.unpacked(), *this).run(); unpacked.failed())
+    const auto unpacked = PackageUnpack (workFolder.package(), workFolder.unpacked(), *this, fetch.earlyCopies()).run();
+    workFolder.earlyCopies().deleteRecursively();
+
+    if (unpacked.failed())
         return unpacked;
 
     packageHasNoApp = withApp && appOnlyIfInPackage && ! packageHoldsApp();

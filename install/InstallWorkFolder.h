@@ -31,6 +31,7 @@ public:
     juce::File folder() const     { return path; }
     juce::File package() const    { return path.getChildFile ("package.zip"); }
     juce::File unpacked() const   { return path.getChildFile ("unpacked"); }
+    juce::File earlyCopies() const { return path.getChildFile ("early"); }
 
     /** Makes the job's success lasting, in one rename of the folder to a
         name that recovery only ever deletes. */

@@ -1,7 +1,7 @@
 #include "install/PackageDownload.h"
 #include "install/PackageDownloadOptions.h"
 #include "install/PackageDownloadRedirect.h"
-#include "install/Sha256.h"
+#include "install/GrowingFileSha256.h"
 #include "platform/Platform.h"
 
 #include <curl/curl.h>
@@ -14,7 +14,6 @@ namespace
 {
     constexpr long connectionTimeoutMs = 10000;
     constexpr long pieceBytes = 1 << 20;
-    constexpr size_t readBackBytes = 1 << 20;
     constexpr int pollLimitMs = 250;
     constexpr juce::uint32 tickMs = 500;
     constexpr int mostRedirects = 5;
@@ -122,7 +121,9 @@ struct PackageDownload::State
     ~State() { curl_multi_cleanup (multi); }
 
     CURLM* const multi;
-    std::unique_ptr<Sha256> fingerprint = std::make_unique<Sha256>();
+
+    // Follows the file as it grows, on a thread of its own.
+    std::unique_ptr<GrowingFileSha256> fingerprint;
     juce::int64 received = 0;
     juce::int64 total = -1;
 
@@ -446,7 +447,6 @@ private:
 
         if (sameAsKept (fd, data, same, compared))
         {
-            incoming->add (data, same);
             compared += static_cast<juce::int64> (same);
             data += same;
             count -= same;
@@ -462,7 +462,7 @@ private:
         }
 
         comparing = false;
-        download.keepOnly (fd, compared, std::move (incoming));
+        download.keepOnly (fd, compared);
         return true;
     }
 
@@ -499,7 +499,6 @@ private:
             return false;
         }
 
-        state.fingerprint->add (data, taken);
         download.noteBytes (static_cast<juce::int64> (taken));
         return taken == count;
     }
@@ -521,7 +520,6 @@ private:
     // A whole answer over kept bytes: how far it has been found to match them.
     bool comparing = false, replaceWhenDifferent = false;
     juce::int64 compared = 0, comparedMark = 0;
-    std::unique_ptr<Sha256> incoming = std::make_unique<Sha256>();
 };
 
 //==============================================================================
@@ -551,10 +549,18 @@ void PackageDownload::stop()
     curl_multi_wakeup (state->multi);
 }
 
+// The fingerprint's thread reads the file only while the caller lends it.
 juce::Result PackageDownload::saveTo (int fd)
 {
-    if (const auto read = readBack (fd); read.failed())
-        return read;
+    state->fingerprint = std::make_unique<GrowingFileSha256> (fd);
+    const auto result = fetchAndCheck (fd);
+    state->fingerprint.reset();
+    return result;
+}
+
+juce::Result PackageDownload::fetchAndCheck (int fd)
+{
+    keepWhatTheFileHolds (fd);
 
     const auto keptBytes = state->received > 0;
 
@@ -575,7 +581,12 @@ juce::Result PackageDownload::saveTo (int fd)
         if (const auto downloaded = download (fd); downloaded.failed())
             return downloaded;
 
-        if (state->fingerprint->finishAsHex() == sha256)
+        const auto fingerprint = state->fingerprint->finishAsHex (state->received, [this] { return stopped.load(); });
+
+        if (fingerprint.isEmpty() && stopped)
+            return fail (cancelled);
+
+        if (fingerprint == sha256)
             return juce::Result::ok();
     }
 
@@ -586,50 +597,33 @@ juce::Result PackageDownload::saveTo (int fd)
                          : "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed.");
 }
 
-// What an earlier job kept goes into the fingerprint first. A package's
+// What an earlier job kept is hashed while the rest arrives. A package's
 // bytes can only be shorter than its size; anything else is thrown away.
-juce::Result PackageDownload::readBack (int fd)
+void PackageDownload::keepWhatTheFileHolds (int fd)
 {
     const auto length = static_cast<juce::int64> (::lseek (fd, 0, SEEK_END));
 
     if (length < 0 || (size > 0 && length > size))
-    {
-        startAgain (fd);
-        return juce::Result::ok();
-    }
+        return startAgain (fd);
 
-    juce::HeapBlock<char> buffer (readBackBytes);
-
-    while (state->received < length)
-    {
-        if (stopped)
-            return fail (cancelled);
-
-        const auto count = ::pread (fd, buffer, readBackBytes, static_cast<off_t> (state->received));
-
-        if (count <= 0)
-        {
-            startAgain (fd);
-            return juce::Result::ok();
-        }
-
-        state->fingerprint->add (buffer, static_cast<size_t> (count));
-        state->received += count;
-    }
-
-    return juce::Result::ok();
+    state->received = length;
+    state->fingerprint->grewTo (length);
 }
 
 void PackageDownload::startAgain (int fd)
 {
-    keepOnly (fd, 0, std::make_unique<Sha256>());
+    keepOnly (fd, 0);
     state->overran = false;
 }
 
-void PackageDownload::keepOnly (int fd, juce::int64 length, std::unique_ptr<Sha256> fingerprintOfThose)
+void PackageDownload::keepOnly (int fd, juce::int64 length)
 {
+    state->fingerprint->cutTo (length);
+
+    if (onCut)
+        onCut (length);
+
     ::ftruncate (fd, static_cast<off_t> (length));
-    state->fingerprint = std::move (fingerprintOfThose);
     state->received = length;
     state->progressMark = juce::jmin (state->progressMark, length);
 }
@@ -643,6 +637,7 @@ void PackageDownload::noteBytes (juce::int64 count)
 {
     auto& s = *state;
     s.received += count;
+    s.fingerprint->grewTo (s.received);
     s.lastByteMs = s.lastTickMs = now();
 
     if (s.received - s.progressMark >= retries.progressBytes || sizeIsReached())

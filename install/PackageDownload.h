@@ -6,20 +6,18 @@
 #include <functional>
 #include <memory>
 
-class Sha256;
-
 /** Fetches one package into a file and proves that the file matches the
     package's fingerprint.
 
-    The bytes go from the network straight into the file and the fingerprint,
-    in large pieces. The package's size bounds everything: the download ends
+    The bytes go from the network straight into the file, in large pieces,
+    and the fingerprint follows them on a thread of its own. The package's size bounds everything: the download ends
     when the file holds that many bytes, and the fingerprint decides. When the
     connection drops, the stream ends short or the server is briefly unwell,
     the download asks for the rest with a range request and goes on only from
     an answer that starts where the file ends. A server that sends the whole
     package again is checked against the bytes already kept before they are
-    let go. A file that already holds bytes from an earlier job is read back
-    into the fingerprint and continued; if the result does not match, those
+    let go. A file that already holds bytes from an earlier job is
+    continued, its bytes hashed while the rest arrives; if the result does not match, those
     bytes were not the package's, and it is downloaded once more from
     nothing. */
 class PackageDownload final
@@ -53,6 +51,11 @@ public:
         the package's size (-1 while unknown). */
     std::function<void (juce::int64 received, juce::int64 total)> onProgress;
 
+    /** Called on the downloading thread just before the file is cut to
+        `length` bytes, to be written again past them: what reads the file as
+        it grows learns that the bytes it read beyond are gone. */
+    std::function<void (juce::int64 length)> onCut;
+
     /** Downloads into an open file, going on from what it holds. On success
         the file holds exactly the package; a failure carries the message to
         show, and the file keeps what was received, unless it failed the
@@ -67,12 +70,13 @@ private:
     class Transfer;
     struct State;
 
+    juce::Result fetchAndCheck (int fd);
     juce::Result download (int fd);
-    juce::Result readBack (int fd);
+    void keepWhatTheFileHolds (int fd);
     int pauseBefore (int triesWithoutProgress, int askedByServerMs) const;
     bool pause (int milliseconds);
     void startAgain (int fd);
-    void keepOnly (int fd, juce::int64 length, std::unique_ptr<Sha256> fingerprintOfThose);
+    void keepOnly (int fd, juce::int64 length);
     bool sizeIsReached() const;
     void noteBytes (juce::int64 count);
     void tick();

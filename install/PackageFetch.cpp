@@ -20,8 +20,10 @@ namespace
     }
 }
 
-PackageFetch::PackageFetch (const Product& productToFetch, juce::File packageFile, juce::Thread& jobThread, Report reporter)
-    : product (productToFetch), destination (std::move (packageFile)), job (jobThread), report (std::move (reporter))
+PackageFetch::PackageFetch (const Product& productToFetch, juce::File packageFile, juce::File copiesFolder,
+                            juce::Thread& jobThread, Report reporter)
+    : product (productToFetch), destination (std::move (packageFile)), earlyCopiesFolder (std::move (copiesFolder)),
+      job (jobThread), report (std::move (reporter))
 {
 }
 
@@ -42,11 +44,14 @@ juce::Result PackageFetch::run()
         return fail ("Couldn't save the download: " + juce::String (std::strerror (errno)));
 
     PackageDownload packageDownload (product.downloadUrl, product.sha256, product.size);
+    EarlyUnpack early (file.get(), product.size, earlyCopiesFolder);
     TimeLeftEstimate estimate;
     auto lastReport = juce::Time::getMillisecondCounter();
 
+    packageDownload.onCut = [&early] (juce::int64 length) { early.cutTo (length); };
     packageDownload.onProgress = [&] (juce::int64 received, juce::int64 total)
     {
+        early.grewTo (received);
         bytes = received;
         const auto now = juce::Time::getMillisecondCounter();
 
@@ -65,6 +70,8 @@ juce::Result PackageFetch::run()
         return packageDownload.saveTo (file.get());
     }();
 
+    const auto copiedEarly = early.finish (result.wasOk());
+
     if (cached)
     {
         const auto kept = cache.fileFor (product.sha256);
@@ -78,8 +85,12 @@ juce::Result PackageFetch::run()
     }
 
     if (result.failed())
+    {
+        earlyCopiesFolder.deleteRecursively();
         return result;
+    }
 
+    copies = copiedEarly;
     bytes = destination.getSize();
     report ("Checking the download...", -1.0);
     return juce::Result::ok();

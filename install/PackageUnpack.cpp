@@ -46,8 +46,8 @@ namespace
     }
 }
 
-PackageUnpack::PackageUnpack (juce::File packageFile, juce::File folder, juce::Thread& jobThread)
-    : package (std::move (packageFile)), destination (std::move (folder)), job (jobThread)
+PackageUnpack::PackageUnpack (juce::File packageFile, juce::File folder, juce::Thread& jobThread, std::vector<EarlyCopy> copies)
+    : package (std::move (packageFile)), destination (std::move (folder)), job (jobThread), earlyCopies (std::move (copies))
 {
 }
 
@@ -76,7 +76,7 @@ juce::Result PackageUnpack::run()
         return juce::Result::ok();
     }
 
-    ArchiveUnpacker unpacker (package, checked, destination);
+    ArchiveUnpacker unpacker (package, checked, destination, copiesFor (checked, earlyCopies));
 
     const auto unpacked = [&]
     {

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "install/EarlyUnpack.h"
+
 #include <juce_core/juce_core.h>
 
 /** Unpacks a checked package into a new folder, in this process or, for an
     archive that carries what only the system's own unpacker puts back, in
-    that. Asking the job's thread to stop ends the unpack at once. */
+    that. Asking the job's thread to stop ends the unpack at once. Entries
+    copied out while the package downloaded are used where the checked
+    archive has exactly them. */
 class PackageUnpack final
 {
 public:
-    PackageUnpack (juce::File package, juce::File destination, juce::Thread& job);
+    PackageUnpack (juce::File package, juce::File destination, juce::Thread& job, std::vector<EarlyCopy> earlyCopies = {});
 
     juce::Result run();
 
@@ -18,4 +22,5 @@ private:
     const juce::File package;
     const juce::File destination;
     juce::Thread& job;
+    const std::vector<EarlyCopy> earlyCopies;
 };

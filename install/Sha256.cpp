@@ -18,6 +18,11 @@ void Sha256::add (const void* data, size_t size)
     EVP_DigestUpdate (context->digest, data, size);
 }
 
+void Sha256::reset()
+{
+    EVP_DigestInit_ex (context->digest, EVP_sha256(), nullptr);
+}
+
 juce::String Sha256::finishAsHex()
 {
     unsigned char bytes[EVP_MAX_MD_SIZE] {};

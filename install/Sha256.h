@@ -14,6 +14,9 @@ public:
 
     void add (const void* data, size_t size);
 
+    /** Forgets everything added, as if new. */
+    void reset();
+
     /** The digest of everything added, as 64 lowercase hexadecimal characters.
         Ends the computation. */
     juce::String finishAsHex();

@@ -1,4 +1,6 @@
 #include "install/ArchiveUnpacker.h"
+#include "common/FileHandle.h"
+#include "install/EarlyUnpack.h"
 #include "install/UnpackedTreeCheck.h"
 #include "install/ZipMaker.h"
 #include "support/RandomBytes.h"
@@ -6,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <string_view>
@@ -180,6 +184,47 @@ TEST (install, archivesUnpackAsTheZipToolUnpacksThem)
     }
 }
 
+// The digests are taken as the files are written, a large stored file's in
+// a pass of its own beside its pieces; sha256sum reads what was written.
+TEST (install, theUnpackerGivesTheDigestOfEachFileItWrote)
+{
+    SandboxHome sandbox;
+    const auto content = sandbox.home().getChildFile ("content");
+    makePlugInTree (content);
+    const auto zip = sandbox.home().getChildFile ("tool.zip");
+    ASSERT_EQ (runTool ({ "/bin/sh", "-c", "cd \"$1\" && zip -qry -n .bin \"$2\" .", "sh",
+                          content.getFullPathName(), zip.getFullPathName() }), "");
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+    const auto destination = sandbox.home().getChildFile ("unpacked");
+    ArchiveUnpacker unpacker (zip, checked, destination);
+    ASSERT_TRUE (unpacker.unpack().wasOk());
+
+    const auto& digests = unpacker.fileDigests();
+    ASSERT_EQ (digests.size(), checked.entries.size());
+    auto files = 0;
+
+    for (size_t i = 0; i < digests.size(); ++i)
+    {
+        const auto& entry = checked.entries[i];
+        SCOPED_TRACE (entry.name);
+
+        if (entry.kind != CheckedEntry::Kind::file)
+        {
+            EXPECT_TRUE (digests[i].isEmpty());
+            continue;
+        }
+
+        juce::ChildProcess sum;
+        ASSERT_TRUE (sum.start (juce::StringArray { "sha256sum", destination.getChildFile (entry.path.joinIntoString ("/")).getFullPathName() }));
+        EXPECT_EQ (digests[i], sum.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false));
+        ++files;
+    }
+
+    EXPECT_GE (files, 6);
+}
+
 TEST (install, anUnpackThatCannotWriteAnEntryAsItIsFails)
 {
     const struct { const char* name; juce::StringArray entries; juce::String reason; } cases[] {
@@ -350,4 +395,135 @@ TEST (install, aTreeThatDiffersFromTheCheckedListIsRefused)
 
         EXPECT_EQ (result.getErrorMessage(), c.reason.isEmpty() ? juce::String() : "the unpacker's files differ from the package's list: " + c.reason);
     }
+}
+
+namespace
+{
+    /** A package as a download writes it: a new file that grows piece by
+        piece, the copier told of each piece as it lands. */
+    struct ArrivingPackage
+    {
+        ArrivingPackage (const juce::File& zip, const juce::File& folder)
+            : bytes ([&] { juce::MemoryBlock data; zip.loadFileAsData (data); return data; }()),
+              download (::open (folder.getChildFile ("package.zip").getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_TRUNC, 0600)),
+              side (folder.getChildFile ("early")),
+              early (download.get(), static_cast<juce::int64> (bytes.getSize()), side)
+        {
+        }
+
+        void arrive()
+        {
+            constexpr size_t piece = 64 << 10;
+
+            for (size_t at = 0; at < bytes.getSize(); at += piece)
+            {
+                const auto count = juce::jmin (piece, bytes.getSize() - at);
+                ASSERT_EQ (::pwrite (download.get(), static_cast<const char*> (bytes.getData()) + at, count, static_cast<off_t> (at)),
+                           static_cast<ssize_t> (count));
+                early.grewTo (static_cast<juce::int64> (at + count));
+            }
+        }
+
+        const juce::MemoryBlock bytes;
+        const FileHandle download;
+        const juce::File side;
+        EarlyUnpack early;
+    };
+}
+
+// Large stored entries copied out while the package arrives are linked into
+// place; the tree is the one the usual unpack writes, modes and all.
+TEST (install, entriesCopiedWhileThePackageArrivesUnpackToTheSameTree)
+{
+    SandboxHome sandbox;
+    const auto scratch = sandbox.home();
+    const auto content = scratch.getChildFile ("content");
+    const auto resources = content.getChildFile ("MySynth.vst3/Contents/Resources");
+    resources.createDirectory();
+    writeRandomBytes (resources.getChildFile ("samples.bin"), juce::int64 (3) << 20, 11);
+    writeRandomBytes (resources.getChildFile ("impulses.bin"), juce::int64 (1) << 20, 12);
+    resources.getChildFile ("presets.txt").replaceWithText (juce::String::repeatedString ("preset = 1\n", 20000));
+    resources.getChildFile ("tiny.bin").replaceWithText ("tiny");
+    content.getChildFile ("MySynth.vst3/Contents/MacOS").createDirectory();
+    content.getChildFile ("MySynth.vst3/Contents/MacOS/MySynth").replaceWithText ("binary");
+    content.getChildFile ("MySynth.vst3/Contents/MacOS/MySynth").setExecutePermission (true);
+    ::chmod (resources.getChildFile ("impulses.bin").getFullPathName().toRawUTF8(), 0755);
+
+    const auto zip = scratch.getChildFile ("tool.zip");
+    ASSERT_EQ (runTool ({ "/bin/sh", "-c", "cd \"$1\" && zip -qry -n .bin \"$2\" .", "sh",
+                          content.getFullPathName(), zip.getFullPathName() }), "");
+
+    ArrivingPackage package (zip, scratch);
+    package.arrive();
+    const auto copies = package.early.finish (true);
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+    const auto files = copiesFor (checked, copies);
+    EXPECT_EQ (copies.size(), 2u);
+    EXPECT_EQ (std::count_if (files.begin(), files.end(), [] (const EarlyCopy& c) { return c.file != juce::File(); }), 2);
+
+    const auto early = scratch.getChildFile ("with early copies"), usual = scratch.getChildFile ("usual");
+    ArchiveUnpacker withCopies (zip, checked, early, files), without (zip, checked, usual);
+    const auto result = withCopies.unpack();
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    ASSERT_TRUE (without.unpack().wasOk());
+
+    EXPECT_EQ (describe (early), describe (usual));
+    EXPECT_EQ (withCopies.fileDigests(), without.fileDigests());
+    EXPECT_EQ (describe (early).at ("MySynth.vst3/Contents/Resources/impulses.bin").substr (0, 9), "file 493 ");
+    EXPECT_EQ (package.side.getNumberOfChildFiles (juce::File::findFiles), 0);
+}
+
+// Copies are used only when the checked archive has the very same entries at
+// their places; any difference, or a cut of the package below what was
+// read, leaves the unpack to write everything the usual way.
+TEST (install, anyDifferenceFromTheCheckedArchiveDiscardsEveryEarlyCopy)
+{
+    SandboxHome sandbox;
+    const auto scratch = sandbox.home();
+    const auto zip = makeZip (scratch.getChildFile ("two.zip"), {
+        "file", "MySynth.vst3/a.bin", juce::String::repeatedString ("a", 1 << 20),
+        "file", "MySynth.vst3/b.bin", juce::String::repeatedString ("b", 1 << 20) });
+
+    ArrivingPackage package (zip, scratch);
+    package.arrive();
+    const auto copies = package.early.finish (true);
+    ASSERT_EQ (copies.size(), 2u);
+
+    CheckedArchive checked;
+    ASSERT_TRUE (checkArchive (zip, checked).wasOk());
+
+    const auto changed = [&] (const std::function<void (EarlyCopy&)>& change)
+    {
+        auto changedCopies = copies;
+        change (changedCopies.back());
+        return changedCopies;
+    };
+
+    const struct { const char* name; std::vector<EarlyCopy> copies; int used; } cases[] {
+        { "the same entries", copies, 2 },
+        { "one of them", { copies.front() }, 1 },
+        { "another checksum", changed ([] (EarlyCopy& c) { c.crc ^= 1; }), 0 },
+        { "another size", changed ([] (EarlyCopy& c) { --c.size; }), 0 },
+        { "a place where the directory lists no entry", changed ([] (EarlyCopy& c) { c.dataOffset += 1; }), 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto files = copiesFor (checked, c.copies);
+        EXPECT_EQ (std::count_if (files.begin(), files.end(), [] (const EarlyCopy& c) { return c.file != juce::File(); }), c.used);
+    }
+
+    // A cut below the bytes already copied: the download writes other bytes there.
+    ArrivingPackage cut (zip, sandbox.makeFolder ("cut"));
+    cut.arrive();
+
+    for (int waited = 0; waited < 10000 && cut.side.getChildFile ("1").getSize() < (1 << 20); waited += 10)
+        juce::Thread::sleep (10);
+
+    juce::Thread::sleep (50);
+    cut.early.cutTo (100);
+    EXPECT_TRUE (cut.early.finish (true).empty());
 }
