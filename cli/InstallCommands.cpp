@@ -61,10 +61,7 @@ namespace
         outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
         return note.ok;
     }
-}
 
-namespace
-{
     /** With --from and --all, the products the folder holds a package for;
         the others are named, as the folder can't bring them. */
     juce::Array<Product> heldByFolder (const juce::Array<Product>& products, Console& console)

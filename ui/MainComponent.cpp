@@ -59,6 +59,7 @@ MainComponent::MainComponent()
     {
         header.refreshButton.setEnabled (! anyBusy);
         header.accountButton.setEnabled (! anyBusy);
+        onlineListButton.setEnabled (! anyBusy);
     };
 
     controller.onStatusChanged = [this] { showState(); };
