@@ -309,8 +309,7 @@ juce::String MainComponent::stripText() const
 {
     if (controller.isShowingFolder())
         return juce::String::fromUTF8 ("From the folder \xe2\x80\x9c") + controller.getShownFolder().getFileName()
-             + juce::String::fromUTF8 ("\xe2\x80\x9d: each product installs from its package there, "
-                                       "checked against Quenlor's signed list.");
+             + juce::String::fromUTF8 ("\xe2\x80\x9d: installs use its packages, each checked first.");
 
     if (controller.getAccountStatus().isNotEmpty() && controller.getAccountTone() != Tone::working)
         return controller.getAccountStatus();
