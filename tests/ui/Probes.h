@@ -30,6 +30,12 @@ struct ManagerControllerProbe
         c.catalogArrived (channel, c.getShownFolder(), std::move (result));
     }
 
+    /** A catalog asked for a folder of installers, or with none for the online list. */
+    static void deliverCatalogFor (ManagerController& c, const juce::String& channel, const juce::File& folder, CatalogResult result)
+    {
+        c.catalogArrived (channel, folder, std::move (result));
+    }
+
     static void deliverAccount (ManagerController& c, const juce::String& session, const AccountOutcome& outcome)
     {
         c.accountArrived (session, outcome);
