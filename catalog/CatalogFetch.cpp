@@ -2,6 +2,7 @@
 #include "catalog/CatalogSignature.h"
 #include "catalog/HexBytes.h"
 #include "common/ApplicationInfo.h"
+#include "common/Utf8Text.h"
 #include "common/VersionCompare.h"
 #include "server/ReplyText.h"
 #include "server/ServerSettings.h"
@@ -10,6 +11,7 @@ namespace
 {
     const char* const unverified = "The product list couldn't be verified (its signature doesn't match), so it was ignored.";
     const char* const wrongCatalog = "The product list isn't the one that was asked for, so it was ignored.";
+    const char* const unreadable = "The product list couldn't be read.";
 
     CatalogResult failure (const juce::String& message)
     {
@@ -89,23 +91,25 @@ namespace
         return false;
     }
 
-    CatalogResult readEnvelope (const juce::String& body, const juce::String& channel)
+    const EnvelopeWords serverWords { unreadable, unverified, wrongCatalog };
+
+    CatalogResult readEnvelope (const juce::String& body, const juce::String& channel, const EnvelopeWords& words)
     {
         juce::var envelope;
 
         if (ReplyText::parseJson (body, envelope).failed() || ! envelope.isObject())
-            return failure ("The product list couldn't be read.");
+            return failure (words.unreadable);
 
         const auto catalogText = envelope["catalog"].toString();
 
         if (! isSignedByMaker (catalogText, envelope["signature"].toString()))
-            return failure (unverified);
+            return failure (words.unverified);
 
         juce::var catalog;
 
         if (ReplyText::parseJson (catalogText, catalog).failed()
             || catalog["channel"].toString() != channel)
-            return failure (wrongCatalog);
+            return failure (words.wrongCatalog);
 
         CatalogResult result;
 
@@ -132,14 +136,28 @@ CatalogResult fetchCatalog (const juce::String& channel, const juce::String& ses
     if (stream == nullptr)
         return failure ("Couldn't reach the product server. Check your internet connection.");
 
-    juce::String body;
-    const auto fitted = ReplyText::read (*stream, body);
+    // The bytes are kept as they came, for a folder that is to hold the
+    // envelope exactly as the server sent it.
+    juce::MemoryBlock bytes;
+    const auto fitted = stream->readIntoMemoryBlock (bytes, ReplyText::maxBytes + 1) <= static_cast<size_t> (ReplyText::maxBytes);
     stream.reset();
 
-    if (status == 200 && ! fitted)
-        return failure ("The product list couldn't be read.");
+    juce::String body;
 
-    return checkCatalogBody (status, body, channel);
+    if (! fitted || ! textFromUtf8 (bytes.getData(), bytes.getSize(), body))
+    {
+        if (status == 200)
+            return failure (unreadable);
+
+        body = {};
+    }
+
+    auto result = checkCatalogBody (status, body, channel);
+
+    if (result.error.isEmpty())
+        result.envelope = std::move (bytes);
+
+    return result;
 }
 
 CatalogResult checkCatalogBody (int status, const juce::String& body, const juce::String& channel)
@@ -147,5 +165,10 @@ CatalogResult checkCatalogBody (int status, const juce::String& body, const juce
     if (status != 200)
         return failure (refusal (status, body));
 
-    return readEnvelope (body, channel);
+    return readEnvelope (body, channel, serverWords);
+}
+
+CatalogResult checkCatalogEnvelope (const juce::String& envelope, const juce::String& channel, const EnvelopeWords& words)
+{
+    return readEnvelope (envelope, channel, words);
 }

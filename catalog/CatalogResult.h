@@ -12,4 +12,9 @@ struct CatalogResult
     juce::String managerUrl;
     bool managerTooOld = false;
     bool managerUpdateAvailable = false;
+
+    /** The envelope exactly as it arrived (signature and all), once it has
+        passed every check; empty otherwise. `quenlor-plugins download`
+        writes it into its folder byte for byte. */
+    juce::MemoryBlock envelope;
 };

@@ -19,6 +19,11 @@ struct Product
     juce::String installedVersion;
     juce::StringArray installedFormats;
     bool installedUnderEarlierName = false;   // found only under one of formerBundles
+
+    /** Set for a product listed from a folder made by `quenlor-plugins
+        download`: its package is taken from this file, checked against the
+        fingerprint, and nothing is downloaded. */
+    juce::File packageFile;
 };
 
 /** Reads one element of the catalog's "products". No key is mandatory and no

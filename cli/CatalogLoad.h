@@ -18,3 +18,9 @@ std::unique_ptr<ManagerController> makeController (const Request& request);
     channel and where it was chosen when that is beta, and nothing is
     returned. */
 std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, const Request& request, Console& console);
+
+/** The same for the folder of installers that --from names: its catalog,
+    read from the disk and checked as the online one is, and every product of
+    it, each to be taken from the folder's package. No request leaves the
+    machine. */
+std::optional<juce::Array<Product>> loadFolderProducts (ManagerController& controller, const Request& request, Console& console);

@@ -12,6 +12,8 @@ namespace
     {
         std::vector<std::string> ids;
         std::string channel;
+        std::string fromFolder;
+        std::string toFolder;
         Request request;
     };
 
@@ -31,6 +33,14 @@ namespace
                             "QUENLOR_CHANNEL, or else the one chosen last in the window")
             ->type_name ("public|beta")
             ->check (quiet (CLI::IsMember ({ "public", "beta" })));
+    }
+
+    void addFromOption (CLI::App& command, Arguments& arguments)
+    {
+        command.add_option ("--from", arguments.fromFolder,
+                            "Takes the products from a folder made by `quenlor-plugins download`, checked as the "
+                            "online list is; nothing is downloaded")
+            ->type_name ("DIR");
     }
 
     void addIds (CLI::App& command, Arguments& arguments)
@@ -74,12 +84,15 @@ namespace
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
+        addFromOption (*install, arguments);
+        install->add_flag ("--all", request.all, "With --from: installs every product the folder holds");
         addRunOptions (*install, request);
         addChannelOption (*install, arguments);
 
         auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
         addIds (*update, arguments);
         update->add_flag ("--all", request.all, "Updates every installed product that has an update");
+        addFromOption (*update, arguments);
         addRunOptions (*update, request);
         addChannelOption (*update, arguments);
 
@@ -89,6 +102,18 @@ namespace
         uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
         addRunOptions (*uninstall, request);
         addChannelOption (*uninstall, arguments);
+
+        auto* download = addCommand (app, "download", "Puts products' installers into a folder, for machines without the internet",
+                                     commands, Command::download);
+        addIds (*download, arguments);
+        download->add_flag ("--all", request.all, "Downloads every product of the catalog");
+        download->add_option ("--to", arguments.toFolder,
+                              "The folder to put the product list and the packages in (made when missing; "
+                              "what it holds already is kept)")
+            ->type_name ("DIR");
+        download->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
+        download->add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+        addChannelOption (*download, arguments);
 
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);
         login->add_flag ("--no-browser", request.noBrowser, "Prints the login address without opening the browser");
@@ -116,7 +141,28 @@ namespace
             return std::nullopt;
 
         const auto name = juce::String (command.get_name());
-        return name + " needs product ids" + (name == "update" ? ", or --all" : "") + ": `quenlor-plugins list` shows them.";
+        const auto takesAll = name == "update" || name == "download" || (name == "install" && ! arguments.fromFolder.empty());
+        return name + " needs product ids" + (takesAll ? ", or --all" : "") + ": `quenlor-plugins list` shows them.";
+    }
+
+    /** What the folder options ask that the parser can't check. */
+    std::optional<juce::String> folderProblem (const CLI::App& command, const Arguments& arguments)
+    {
+        const auto name = juce::String (command.get_name());
+
+        if (name == "download" && arguments.toFolder.empty())
+            return juce::String ("download needs --to DIR: the folder to put the installers in.");
+
+        if (name == "install" && arguments.request.all && arguments.fromFolder.empty())
+            return juce::String ("install --all needs --from DIR: it installs every product of a folder made by "
+                                 "`quenlor-plugins download`.");
+
+        return std::nullopt;
+    }
+
+    juce::File absoluteFolder (const std::string& path)
+    {
+        return path.empty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     }
 
     ParsedCommandLine usageProblem (const juce::String& message, std::ostream& err)
@@ -184,14 +230,19 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
 
     auto* command = app.get_subcommands().front();
 
+    if (const auto problem = folderProblem (*command, arguments))
+        return usageProblem (*problem, err);
+
     if (const auto problem = missingIds (*command, arguments))
         return usageProblem (*problem, err);
 
-    if (command->get_name() == "update" && arguments.request.all && ! arguments.ids.empty())
-        return usageProblem ("update takes product ids or --all, not both.", err);
+    if (arguments.request.all && ! arguments.ids.empty())
+        return usageProblem (command->get_name() + " takes product ids or --all, not both.", err);
 
     auto request = arguments.request;
     request.command = commands.at (command);
+    request.fromFolder = absoluteFolder (arguments.fromFolder);
+    request.toFolder = absoluteFolder (arguments.toFolder);
 
     if (! arguments.channel.empty())
     {

@@ -7,9 +7,9 @@ namespace
     const char* const exitCodes =
         "Exit codes:\n"
         "  0    done (also when there was nothing to do)\n"
-        "  1    a product's install, update or uninstall failed, or the output couldn't be written\n"
+        "  1    a product's install, update, uninstall or download failed, or the output couldn't be written\n"
         "  2    the command line is wrong, or a question needs a terminal (use --yes)\n"
-        "  3    the product list couldn't be loaded\n"
+        "  3    the product list couldn't be loaded (from the server, or with --from from the folder)\n"
         "  4    listed from the records of installed products, without the product list\n"
         "  130  interrupted with Ctrl-C\n";
 
@@ -25,10 +25,17 @@ namespace
                        "  quenlor-plugins outdated --json\n" },
         { "install",   "  quenlor-plugins install glass-organ tidal-delay\n"
                        "  quenlor-plugins install glass-organ --no-app\n"
-                       "  quenlor-plugins install glass-organ --dry-run\n" },
+                       "  quenlor-plugins install glass-organ --dry-run\n"
+                       "  quenlor-plugins install --from /Volumes/USB/quenlor --all\n" },
         { "update",    "  quenlor-plugins update --all --dry-run\n"
                        "  quenlor-plugins update --all\n"
-                       "  quenlor-plugins update glass-organ\n" },
+                       "  quenlor-plugins update glass-organ\n"
+                       "  quenlor-plugins update --from /Volumes/USB/quenlor --all\n" },
+        { "download",  "  quenlor-plugins download --all --to /Volumes/USB/quenlor\n"
+                       "  quenlor-plugins download glass-organ tidal-delay --to ~/quenlor-offline\n"
+                       "  quenlor-plugins download --all --to /Volumes/USB/quenlor --channel beta\n"
+                       "  # then, on the machine without the internet:\n"
+                       "  quenlor-plugins install --from /Volumes/USB/quenlor --all\n" },
         { "uninstall", "  quenlor-plugins uninstall tidal-delay\n"
                        "  quenlor-plugins uninstall --yes tidal-delay glass-organ\n" },
         { "login",     "  quenlor-plugins login\n"

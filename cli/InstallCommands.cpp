@@ -7,6 +7,7 @@
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
+#include "install/OfflineFolder.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductState.h"
 
@@ -60,23 +61,55 @@ namespace
         outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
         return note.ok;
     }
+
+    /** With --from and --all, the products the folder holds a package for;
+        the others are named, as the folder can't bring them. */
+    juce::Array<Product> heldByFolder (const juce::Array<Product>& products, Console& console)
+    {
+        juce::Array<Product> held;
+        juce::StringArray left;
+
+        for (const auto& product : products)
+        {
+            if (OfflineFolder::holdsPackage (product))
+                held.add (product);
+            else
+                left.add (product.name);
+        }
+
+        if (! left.isEmpty())
+            console.err << "Not in the folder, so left as they are: " << left.joinIntoString (", ") << ". "
+                        << "`quenlor-plugins download --to DIR ID` adds a product on a connected machine." << std::endl;
+
+        return held;
+    }
 }
 
 int runInstallOrUpdate (const Request& request, Console& console)
 {
+    const auto fromFolder = request.fromFolder != juce::File();
     const auto controller = makeController (request);
-    const auto catalog = loadProducts (*controller, request, console);
+    const auto catalog = fromFolder ? loadFolderProducts (*controller, request, console)
+                                    : loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
         return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
 
     juce::Array<Product> products;
 
-    if (request.all)
+    if (request.all && request.command == Request::Command::install)
     {
-        products = productsWithUpdates (*catalog);
+        products = heldByFolder (*catalog, console);
 
         if (products.isEmpty())
+            console.err << "The folder holds no product's package." << std::endl;
+    }
+    else if (request.all)
+    {
+        const auto withUpdates = productsWithUpdates (*catalog);
+        products = fromFolder ? heldByFolder (withUpdates, console) : withUpdates;
+
+        if (withUpdates.isEmpty())
             console.err << "Everything is up to date." << std::endl;
     }
     else if (const auto chosen = productsWithIds (*catalog, request.ids, console))

@@ -13,6 +13,7 @@ namespace
             case Request::Command::install:   return "install";
             case Request::Command::update:    return "update";
             case Request::Command::uninstall: return "uninstall";
+            case Request::Command::download:  return "download";
             default:                          return "";
         }
     }

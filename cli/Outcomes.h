@@ -4,12 +4,13 @@
 #include "cli/Console.h"
 #include "cli/Request.h"
 
-/** Each product's outcome of an install, update or uninstall. As text, a
-    line per product as it ends ("Name: message"; failures on the error
-    stream). With --json, one document on standard output once all have
-    ended, each product with a fixed outcome code beside the message:
+/** Each product's outcome of an install, update, uninstall or download. As
+    text, a line per product as it ends ("Name: message"; failures on the
+    error stream). With --json, one document on standard output once all
+    have ended, each product with a fixed outcome code beside the message:
     installed, updated, uninstalled, up-to-date, not-installed, kept,
-    failed, would-install, would-update or would-uninstall. */
+    failed, would-install, would-update, would-uninstall, downloaded or
+    already-downloaded. */
 class Outcomes final
 {
 public:

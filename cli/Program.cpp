@@ -1,5 +1,6 @@
 #include "cli/Program.h"
 #include "cli/AccountCommands.h"
+#include "cli/DownloadCommand.h"
 #include "cli/InstallCommands.h"
 #include "cli/ListCommand.h"
 #include "cli/LogCommand.h"
@@ -19,6 +20,7 @@ namespace
             case Command::install:
             case Command::update:    return runInstallOrUpdate (request, console);
             case Command::uninstall: return runUninstall (request, console);
+            case Command::download:  return runDownload (request, console);
             case Command::login:     return runLogin (request, console);
             case Command::logout:    return runLogout (request, console);
             case Command::whoami:    return runWhoAmI (request, console);

@@ -5,12 +5,14 @@
 /** One command of the program with its arguments, as read from the command line. */
 struct Request
 {
-    enum class Command { list, outdated, install, update, uninstall, login, logout, whoami, log };
+    enum class Command { list, outdated, install, update, uninstall, download, login, logout, whoami, log };
 
     Command command = Command::list;
     juce::StringArray ids;
     juce::String channel;   // empty: the channel the user chose last in the window
     juce::String channelOrigin; // where the channel was asked: "--channel" or "QUENLOR_CHANNEL"
+    juce::File fromFolder;      // install and update: the folder of installers to take the products from
+    juce::File toFolder;        // download: the folder of installers to fill
     bool json = false;
     bool noApp = false;
     bool all = false;

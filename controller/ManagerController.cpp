@@ -2,6 +2,7 @@
 #include "catalog/CatalogFetch.h"
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
+#include "install/OfflineFolder.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductActions.h"
 #include "install/StandaloneAppChoice.h"
@@ -201,6 +202,24 @@ void ManagerController::reload (bool switchChannel)
     loadAccount();
 }
 
+void ManagerController::showFolder (const juce::File& folder)
+{
+    shownFolder = folder;
+    catalog = {};
+    notes.clear();
+    loadCatalog();
+    listChanged();
+}
+
+void ManagerController::showOnlineList()
+{
+    shownFolder = juce::File();
+    catalog = {};
+    notes.clear();
+    loadCatalog();
+    loadAccount();
+}
+
 //==============================================================================
 void ManagerController::loadCatalog()
 {
@@ -209,22 +228,25 @@ void ManagerController::loadCatalog()
     if (onStatusChanged)
         onStatusChanged();
 
-    workers.run ([self = juce::WeakReference<ManagerController> (this), askedChannel = channel, token = session]
+    // A folder's catalog is read from the disk: no request leaves the machine.
+    workers.run ([self = juce::WeakReference<ManagerController> (this), askedChannel = channel, token = session,
+                  askedFolder = shownFolder]
     {
-        auto result = fetchCatalog (askedChannel, token);
+        auto result = askedFolder != juce::File() ? OfflineFolder::readCatalog (askedFolder, askedChannel)
+                                                  : fetchCatalog (askedChannel, token);
 
-        juce::MessageManager::callAsync ([self, askedChannel, result = std::move (result)]() mutable
+        juce::MessageManager::callAsync ([self, askedChannel, askedFolder, result = std::move (result)]() mutable
         {
             if (auto* controller = self.get())
-                controller->catalogArrived (askedChannel, std::move (result));
+                controller->catalogArrived (askedChannel, askedFolder, std::move (result));
         });
     });
 }
 
-void ManagerController::catalogArrived (const juce::String& askedChannel, CatalogResult result)
+void ManagerController::catalogArrived (const juce::String& askedChannel, const juce::File& askedFolder, CatalogResult result)
 {
-    // A late result for a channel the user has since left is dropped.
-    if (askedChannel != channel)
+    // A late result for a channel or a list the user has since left is dropped.
+    if (askedChannel != channel || askedFolder != shownFolder)
         return;
 
     catalog = std::move (result);
@@ -249,6 +271,20 @@ juce::Array<Product> ManagerController::productsAsInstalled() const
         detectInstalledCopy (product);
 
     return products;
+}
+
+juce::Array<Product> ManagerController::listedProducts() const
+{
+    if (! isShowingFolder())
+        return catalog.products;
+
+    juce::Array<Product> held;
+
+    for (const auto& product : catalog.products)
+        if (OfflineFolder::holdsPackage (product))
+            held.add (product);
+
+    return held;
 }
 
 //==============================================================================

@@ -66,12 +66,28 @@ public:
     std::function<void (const juce::String& productId)> onNote;
 
     //==============================================================================
+    /** Loads the catalog: the online one, or while a folder of installers
+        is shown, that folder's. */
     void loadCatalog();
     void loadAccount();
 
     /** A reload of catalog and account that forgets every note, on the other
         channel when asked to switch (the switch is remembered). */
     void reload (bool switchChannel);
+
+    /** From now on the catalog is the one in a folder made by
+        `quenlor-plugins download`, checked as the online one is, and its
+        products install from the folder's packages, each checked against
+        its fingerprint: nothing is downloaded. Forgets every note and loads
+        the folder's catalog, on a worker. */
+    void showFolder (const juce::File& folder);
+
+    /** Back to the online catalog, loaded again; forgets every note. */
+    void showOnlineList();
+
+    /** The folder of installers shown, or none while the online catalog is. */
+    const juce::File& getShownFolder() const noexcept                   { return shownFolder; }
+    bool isShowingFolder() const noexcept                               { return shownFolder != juce::File(); }
 
     /** Starts a browser login, or cancels the running one. */
     void startLogin();
@@ -142,6 +158,10 @@ public:
     /** The catalog's products, each with its installed copy as the disk
         shows it now. */
     juce::Array<Product> productsAsInstalled() const;
+
+    /** The products the list shows: the catalog's, or for a folder of
+        installers those whose package it holds. */
+    juce::Array<Product> listedProducts() const;
     bool isCatalogLoading() const noexcept                              { return catalogLoading; }
 
     /** The product's last note; a default (empty) one until a note arrives. */
@@ -160,7 +180,7 @@ public:
 private:
     friend struct ManagerControllerProbe;
 
-    void catalogArrived (const juce::String& askedChannel, CatalogResult result);
+    void catalogArrived (const juce::String& askedChannel, const juce::File& askedFolder, CatalogResult result);
     void accountArrived (const juce::String& askedSession, const AccountOutcome& outcome);
     void logoutFinished (const juce::String& endedSession);
     void showLoginCode (const juce::String& address, const juce::String& code);
@@ -186,6 +206,7 @@ private:
 
     CatalogResult catalog;
     bool catalogLoading = false;
+    juce::File shownFolder;
 
     std::map<juce::String, Note> notes;
     std::map<juce::String, bool> appChoices;

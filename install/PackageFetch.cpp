@@ -2,6 +2,7 @@
 #include "install/DownloadCache.h"
 #include "install/DownloadStatus.h"
 #include "common/FileHandle.h"
+#include "install/OfflineFolder.h"
 #include "install/PackageDownload.h"
 #include "install/StopWatcher.h"
 #include "install/TimeLeftEstimate.h"
@@ -29,6 +30,9 @@ PackageFetch::PackageFetch (const Product& productToFetch, juce::File packageFil
 
 juce::Result PackageFetch::run()
 {
+    if (product.packageFile != juce::File())
+        return copyFromFolder();
+
     report ("Connecting...", -1.0);
 
     const DownloadCache cache;
@@ -93,5 +97,47 @@ juce::Result PackageFetch::run()
     copies = copiedEarly;
     bytes = destination.getSize();
     report ("Checking the download...", -1.0);
+    return juce::Result::ok();
+}
+
+// A package from a folder made by `quenlor-plugins download` is copied into
+// the work folder and checked on the way: the copy, not the folder's file,
+// is what gets unpacked, so nothing can change it between check and use.
+juce::Result PackageFetch::copyFromFolder()
+{
+    report ("Copying from the folder...", -1.0);
+
+    FileHandle file (::open (destination.getFullPathName().toRawUTF8(),
+                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+
+    if (! file.isOpen())
+        return fail ("Couldn't save the package: " + juce::String (std::strerror (errno)));
+
+    auto lastReport = juce::Time::getMillisecondCounter();
+
+    const auto result = OfflineFolder::readPackage (product, file.get(), [this] { return job.threadShouldExit(); },
+                                                    [&] (juce::int64 done, juce::int64 total)
+    {
+        bytes = done;
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now - lastReport < reportIntervalMs)
+            return;
+
+        lastReport = now;
+        report ("Copying from the folder... " + juce::File::descriptionOfSizeInBytes (done) + " of "
+                    + juce::File::descriptionOfSizeInBytes (total),
+                total > 0 ? static_cast<double> (done) / static_cast<double> (total) : -1.0);
+    });
+
+    file = {};
+
+    // What failed the check must not be unpacked, nor kept as a download.
+    if (result.failed())
+    {
+        destination.deleteFile();
+        return result;
+    }
+
     return juce::Result::ok();
 }

@@ -5,7 +5,9 @@
 
 #include <functional>
 
-/** Brings a product's package into an install job's work folder. The package
+/** Brings a product's package into an install job's work folder. A product
+    listed from a folder of installers has its package copied from there and
+    checked as it is read; nothing is downloaded. Otherwise the package
     is downloaded into the download cache, where a cancel or a quit leaves it
     for the next install to go on from; only once it matches its fingerprint
     does it move to its place in the work folder. Asking the job's thread to
@@ -30,6 +32,8 @@ public:
     const std::vector<EarlyCopy>& earlyCopies() const { return copies; }
 
 private:
+    juce::Result copyFromFolder();
+
     const Product& product;
     const juce::File destination;
     const juce::File earlyCopiesFolder;

@@ -59,6 +59,15 @@ void AccountStrip::placeBox (juce::Rectangle<int> box)
     setBounds (box.expanded (margin));
 }
 
+void AccountStrip::reserveRight (int width)
+{
+    if (width == reservedRight)
+        return;
+
+    reservedRight = width;
+    repaint();
+}
+
 void AccountStrip::paint (juce::Graphics& g)
 {
     const auto box = getLocalBounds().reduced (margin);
@@ -115,6 +124,7 @@ void AccountStrip::paintStatus (juce::Graphics& g, juce::Rectangle<int> box) con
 
     g.setColour (error ? Palette::error : stripText);
     g.setFont (WindowFonts::regular (13.0f));
-    g.drawFittedText (text, juce::Rectangle<int> (box.getX() + 32, box.getY(), juce::jmax (box.getWidth() - 46, 0), box.getHeight()),
+    g.drawFittedText (text, juce::Rectangle<int> (box.getX() + 32, box.getY(), juce::jmax (box.getWidth() - 46 - reservedRight, 0),
+                                                  box.getHeight()),
                       juce::Justification::centredLeft, 2);
 }

@@ -17,6 +17,9 @@ public:
         reaches a little beyond it, so that the panel's outline is drawn whole. */
     void placeBox (juce::Rectangle<int> box);
 
+    /** Keeps the right end of the box free of text, for a button placed there. */
+    void reserveRight (int width);
+
     void paint (juce::Graphics&) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -28,6 +31,7 @@ private:
     juce::String code;
     juce::String text;
     bool error = false;
+    int reservedRight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AccountStrip)
 };

@@ -20,6 +20,8 @@ namespace
 
     const char* const loginInvitation =
         "Log in with your Quenlor store account to see your beta products and keep your plug-ins up to date.";
+
+    constexpr int onlineListButtonWidth = 150;
 }
 
 MainComponent::MainComponent()
@@ -38,6 +40,20 @@ MainComponent::MainComponent()
     newVersionButton.onClick = [this] { newVersionClicked(); };
     showFocusRing (newVersionButton);
     addChildComponent (newVersionButton);
+
+    onlineListButton.setButtonText ("Back to online list");
+    setButtonStyle (onlineListButton, "secondary");
+    onlineListButton.onClick = [this] { controller.showOnlineList(); };
+    showFocusRing (onlineListButton);
+    addChildComponent (onlineListButton);
+
+    chooseFolder = [this] (std::function<void (const juce::File&)> chosen)
+    {
+        folderChooser = std::make_unique<juce::FileChooser> ("Choose a folder made by quenlor-plugins download",
+                                                             juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+        folderChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                    [chosen] (const juce::FileChooser& chooser) { chosen (chooser.getResult()); });
+    };
 
     productList.makeRow = [this] (const Product& product) { return makeRow (product); };
     productList.onRebuilt = [this] { showState(); };
@@ -79,7 +95,7 @@ MainComponent::~MainComponent() = default;
 //==============================================================================
 void MainComponent::refresh()
 {
-    productList.show (controller.getCatalog().products);
+    productList.show (controller.listedProducts());
 
     // Held off, the rows wait; everything else shows the new state at once.
     if (productList.isRebuildPending())
@@ -128,6 +144,7 @@ void MainComponent::showHeaderButtons()
     const auto busy = productList.isBusy() || updatingAll;
     header.refreshButton.setEnabled (! busy);
     header.accountButton.setEnabled (! busy);
+    onlineListButton.setEnabled (! busy);
 
     const auto count = updatingAll ? controller.updateAllRemaining() : productsWithUpdates (productList.productsShown()).size();
     header.showUpdateAll (count, updatingAll);
@@ -214,7 +231,52 @@ void MainComponent::uninstallConfirmed (const juce::String& productId)
 //==============================================================================
 void MainComponent::refreshClicked()
 {
-    controller.reload (juce::ModifierKeys::currentModifiers.isAltDown());
+    if (juce::ModifierKeys::currentModifiers.isPopupMenu())
+        showRefreshMenu();
+    else
+        controller.reload (juce::ModifierKeys::currentModifiers.isAltDown());
+}
+
+// A right-click (Control-click on a Mac) on Refresh offers the other lists:
+// a folder of installers made by `quenlor-plugins download`, and the way back.
+void MainComponent::showRefreshMenu()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+    juce::PopupMenu menu;
+
+    menu.addItem ("Refresh", [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->controller.reload (false);
+    });
+
+    menu.addItem (juce::String::fromUTF8 ("Install from a folder\xe2\x80\xa6"), [safeThis]
+    {
+        if (safeThis != nullptr)
+            safeThis->installFromFolderChosen();
+    });
+
+    if (controller.isShowingFolder())
+    {
+        menu.addItem ("Back to online list", [safeThis]
+        {
+            if (safeThis != nullptr)
+                safeThis->controller.showOnlineList();
+        });
+    }
+
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (header.refreshButton));
+}
+
+void MainComponent::installFromFolderChosen()
+{
+    juce::Component::SafePointer<MainComponent> safeThis (this);
+
+    chooseFolder ([safeThis] (const juce::File& folder)
+    {
+        if (safeThis != nullptr && folder != juce::File())
+            safeThis->controller.showFolder (folder);
+    });
 }
 
 void MainComponent::updateAllClicked()
@@ -267,6 +329,10 @@ juce::String MainComponent::footerStatus() const
 
 juce::String MainComponent::stripText() const
 {
+    if (controller.isShowingFolder())
+        return juce::String::fromUTF8 ("From the folder \xe2\x80\x9c") + controller.getShownFolder().getFileName()
+             + juce::String::fromUTF8 ("\xe2\x80\x9d: installs use its packages, each checked first.");
+
     if (controller.getAccountStatus().isNotEmpty() && controller.getAccountTone() != Tone::working)
         return controller.getAccountStatus();
 
@@ -309,6 +375,7 @@ void MainComponent::resized()
     }
 
     accountStrip.placeBox (accountBox);
+    placeOnlineListButton();
     productList.setBounds (24, y, juce::jmax (W - 36, 0), avail);
     errorCard.setBounds (productList.getBounds());
     errorCard.setVisible (productList.isEmpty());
@@ -318,6 +385,18 @@ void MainComponent::resized()
 
     placeNewVersionButton();
     showEmptyState();
+}
+
+// Inside the strip, at its right end, while a folder's products are listed.
+void MainComponent::placeOnlineListButton()
+{
+    const auto shown = controller.isShowingFolder() && controller.getLoginCode().isEmpty() && ! accountBox.isEmpty();
+    onlineListButton.setVisible (shown);
+    accountStrip.reserveRight (shown ? onlineListButtonWidth + 12 : 0);
+
+    if (shown)
+        onlineListButton.setBounds (accountBox.getRight() - onlineListButtonWidth - 6,
+                                    accountBox.getCentreY() - 14, onlineListButtonWidth, 28);
 }
 
 void MainComponent::showEmptyState()

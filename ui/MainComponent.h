@@ -47,6 +47,9 @@ private:
     void updateAllClicked();
     std::unique_ptr<ProductRow> makeRow (const Product& product);
     void refreshClicked();
+    void showRefreshMenu();
+    void installFromFolderChosen();
+    void placeOnlineListButton();
     void accountClicked();
     void newVersionClicked();
     void showLoginCode (const juce::String& address, const juce::String& code, int login);
@@ -69,10 +72,16 @@ private:
     ProductList productList;
     Footer footer;
     juce::TextButton newVersionButton;
+    juce::TextButton onlineListButton;
     juce::Rectangle<int> accountBox;
+    std::unique_ptr<juce::FileChooser> folderChooser;
 
     // How a question is put to the user: the system's message box.
     std::function<void (const juce::MessageBoxOptions&, std::function<void (int)>)> askUser = JuceCompat::showForOptionsAsync;
+
+    // How a folder of installers is asked for: the system's folder chooser.
+    // The answer is a folder, or none when the user cancelled.
+    std::function<void (std::function<void (const juce::File&)>)> chooseFolder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
 };

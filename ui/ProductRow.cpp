@@ -24,7 +24,10 @@ namespace
         const juce::Colour good         = Palette::good;
         const juce::Colour failed       = Palette::error;
         const juce::Colour track        { 0x1affffff };
+        const juce::Colour fromFolder   = Palette::text;
     }
+
+    const char* const fromFolderLabel = "From folder";
 
     constexpr int progressWidth = 230;
     constexpr int sweepWidth = 69;
@@ -288,6 +291,9 @@ void ProductRow::describeForScreenReaders()
 {
     juce::StringArray parts { versionLine().replace (separator, ", "), stateText() };
 
+    if (isFromFolder())
+        parts.add ("Installs from the folder " + product.packageFile.getParentDirectory().getParentDirectory().getFileName());
+
     if (busy)
         parts.add (busyText());
 
@@ -338,7 +344,15 @@ void ProductRow::paintTexts (juce::Graphics& g) const
     const auto pillColour = action == ProductAction::install ? Colours::notInstalled
                           : action == ProductAction::none    ? Colours::good
                                                              : Colours::accent;
-    drawPill (g, pillX, pillY, stateText(), pillColour);
+    const auto stateWidth = drawPill (g, pillX, pillY, stateText(), pillColour);
+
+    if (isFromFolder())
+        drawPill (g, pillX + stateWidth + 8.0f, pillY, fromFolderLabel, Colours::fromFolder);
+}
+
+bool ProductRow::isFromFolder() const
+{
+    return product.packageFile != juce::File();
 }
 
 int ProductRow::progressX() const

@@ -57,6 +57,9 @@ private:
 
     bool isInstalled() const;
     bool updateAvailable() const;
+
+    /** Listed from a folder of installers: marked so, and installed from there. */
+    bool isFromFolder() const;
     bool showsLowerText() const;
     juce::String versionLine() const;
     juce::String stateText() const;

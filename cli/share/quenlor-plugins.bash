@@ -1,19 +1,23 @@
 # Bash completion for quenlor-plugins: its commands, each command's options,
-# and the channels.
+# the channels, and folders after --to and --from.
 _quenlor_plugins() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list outdated install update uninstall login logout whoami log help"
+    local commands="list outdated install update uninstall download login logout whoami log help"
     local words
 
     if [ "$COMP_CWORD" -eq 1 ]; then
         words="$commands --help --version"
     elif [ "$previous" = --channel ]; then
         words="public beta"
+    elif [ "$previous" = --to ] || [ "$previous" = --from ]; then
+        mapfile -t COMPREPLY < <(compgen -d -- "$current")
+        return
     else
         case ${COMP_WORDS[1]} in
             list | outdated) words="--channel --json --verbose -v --help" ;;
-            install)         words="--no-app --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
-            update)          words="--all --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            install)         words="--no-app --from --all --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            update)          words="--all --from --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            download)        words="--all --to --json --quiet -q --channel --verbose -v --help" ;;
             uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
             login)           words="--no-browser --verbose -v --help" ;;
             log)             words="--lines -n --verbose -v --help" ;;

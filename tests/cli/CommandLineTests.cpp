@@ -68,6 +68,12 @@ TEST (cli, mistypedCommandsAndOptionsGetTheNearestOne)
         { { "frobnicate" },                     "Unknown command \"frobnicate\".\n" },
         { { "-v" },                             "Unknown option \"-v\" for quenlor-plugins.\n" },
         { { "install" },                        "install needs product ids: `quenlor-plugins list` shows them." },
+        { { "download", "--all" },              "download needs --to DIR: the folder to put the installers in." },
+        { { "download", "--to", "x" },          "download needs product ids, or --all: `quenlor-plugins list` shows them." },
+        { { "download", "a", "--all", "--to", "x" }, "download takes product ids or --all, not both." },
+        { { "install", "--all" },               "install --all needs --from DIR" },
+        { { "install", "--from", "x" },         "install needs product ids, or --all:" },
+        { { "update", "--form", "x", "--all" }, "Unknown option \"--form\" for quenlor-plugins update. Did you mean \"--from\"?" },
     };
 
     for (const auto& [arguments, expected] : cases)
@@ -96,6 +102,21 @@ TEST (cli, theChannelComesFromTheOptionThenTheEnvironment)
     EXPECT_EQ (wrong.parsed.exitCode, usageError);
     EXPECT_NE (wrong.err.find ("QUENLOR_CHANNEL is \"alpha\""), std::string::npos) << wrong.err;
     EXPECT_TRUE (parse ({ "list" }).parsed.request->channel.isEmpty()) << "the window's choice";
+}
+
+// A folder named relatively is the one below where the program runs.
+TEST (cli, theFoldersOfInstallersAreTakenAsAbsolute)
+{
+    const auto here = juce::File::getCurrentWorkingDirectory();
+    const auto download = parse ({ "download", "--all", "--to", "installers" }).parsed.request;
+    const auto install = parse ({ "install", "--from", "/media/usb/installers", "--all" }).parsed.request;
+
+    ASSERT_TRUE (download.has_value() && install.has_value());
+    EXPECT_EQ (download->command, Request::Command::download);
+    EXPECT_EQ (download->toFolder, here.getChildFile ("installers"));
+    EXPECT_EQ (install->fromFolder, juce::File ("/media/usb/installers"));
+    EXPECT_TRUE (install->all);
+    EXPECT_EQ (parse ({ "install", "a" }).parsed.request->fromFolder, juce::File());
 }
 
 TEST (cli, idsMatchInAnyCaseAndAnUnknownOneGetsTheNearest)
@@ -141,6 +162,8 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "login", "--help" }, "--no-browser" },
         { { "whoami", "--help" }, "e-mail" },
         { { "log", "--help" }, "--lines" },
+        { { "download", "--help" }, "--to" },
+        { { "install", "--help" }, "--from" },
         { { "outdated", "--help" }, "--json" },
         { { "uninstall", "--help" }, "--dry-run" },
         { { "help" }, "uninstall" },

@@ -37,6 +37,18 @@ TEST (controller, answersForAnotherSessionOrChannelAreDropped)
     beta.products.add (Product());
     ManagerControllerProbe::deliverCatalog (controller, "beta", beta);
     EXPECT_TRUE (controller.getCatalog().products.isEmpty());
+
+    // Nor does the online list's late answer replace a folder's, or the other way round.
+    const auto folder = sandbox.makeFolder ("Installers");
+    controller.showFolder (folder);
+    ManagerControllerProbe::deliverCatalogFor (controller, "public", {}, beta);
+    EXPECT_TRUE (controller.getCatalog().products.isEmpty());
+
+    controller.showOnlineList();
+    ManagerControllerProbe::deliverCatalogFor (controller, "public", folder, beta);
+    EXPECT_TRUE (controller.getCatalog().products.isEmpty());
+    ManagerControllerProbe::deliverCatalogFor (controller, "public", {}, beta);
+    EXPECT_EQ (controller.getCatalog().products.size(), 1);
 }
 
 TEST (controller, theCatalogLoadIsHandedTheSessionNotTheStoredOne)

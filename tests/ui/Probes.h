@@ -27,7 +27,13 @@ struct ManagerControllerProbe
 {
     static void deliverCatalog (ManagerController& c, const juce::String& channel, CatalogResult result)
     {
-        c.catalogArrived (channel, std::move (result));
+        c.catalogArrived (channel, c.getShownFolder(), std::move (result));
+    }
+
+    /** A catalog asked for a folder of installers, or with none for the online list. */
+    static void deliverCatalogFor (ManagerController& c, const juce::String& channel, const juce::File& folder, CatalogResult result)
+    {
+        c.catalogArrived (channel, folder, std::move (result));
     }
 
     static void deliverAccount (ManagerController& c, const juce::String& session, const AccountOutcome& outcome)
@@ -151,6 +157,14 @@ struct MainComponentProbe
     static juce::String catalogError (MainComponent& c)                 { return c.controller.getCatalog().error; }
 
     static void clickRefresh (MainComponent& c)                         { c.refreshClicked(); }
+    static juce::TextButton& onlineListButton (MainComponent& c)        { return c.onlineListButton; }
+
+    /** Answers the folder chooser with this folder instead of showing it, and picks "Install from a folder…". */
+    static void installFromFolder (MainComponent& c, const juce::File& folder)
+    {
+        c.chooseFolder = [folder] (std::function<void (const juce::File&)> chosen) { chosen (folder); };
+        c.installFromFolderChosen();
+    }
     using Question = std::function<void (int)>;
 
     /** Keeps the questions the component asks instead of showing them, with their titles. */

@@ -1,0 +1,105 @@
+#include "cli/DownloadCommand.h"
+#include "cli/CatalogLoad.h"
+#include "cli/ExitCode.h"
+#include "cli/Interrupt.h"
+#include "cli/MessageLoop.h"
+#include "cli/NotStarted.h"
+#include "cli/Outcomes.h"
+#include "cli/ProductChoice.h"
+#include "cli/ProgressReport.h"
+#include "install/FolderDownload.h"
+#include "install/OfflineFolder.h"
+
+namespace
+{
+    struct Ended
+    {
+        FolderDownload::Outcome outcome = FolderDownload::Outcome::failed;
+        juce::String message;
+    };
+
+    /** One product's turn, its progress shown unless asked not to. Ctrl-C
+        stops the download at once; what has arrived stays in the download
+        cache for the next run to go on from. */
+    Ended downloadOne (const Product& product, const juce::File& folder, bool showProgress, Console& console)
+    {
+        ProgressReport report (console, product);
+        std::optional<Ended> ended;
+
+        FolderDownload job (product, folder,
+                            [&] (const juce::String& text, double fraction)
+                            {
+                                if (showProgress && ! ended.has_value())
+                                    report.show (text, fraction);
+                            },
+                            [&] (FolderDownload::Outcome outcome, const juce::String& message)
+                            {
+                                ended = Ended { outcome, message };
+                            });
+
+        job.startThread();
+        MessageLoop::runUntil ([&] { return ended.has_value(); }, [&] { job.signalThreadShouldExit(); });
+        report.clearLine();
+        return *ended;
+    }
+
+    const char* codeFor (FolderDownload::Outcome outcome)
+    {
+        switch (outcome)
+        {
+            case FolderDownload::Outcome::downloaded:   return "downloaded";
+            case FolderDownload::Outcome::alreadyThere: return "already-downloaded";
+            case FolderDownload::Outcome::failed:       break;
+        }
+
+        return "failed";
+    }
+}
+
+int runDownload (const Request& request, Console& console)
+{
+    const auto controller = makeController (request);
+    const auto catalog = loadProducts (*controller, request, console);
+
+    if (! catalog.has_value())
+        return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
+
+    juce::Array<Product> products;
+
+    if (request.all)
+        products = *catalog;
+    else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
+        products = *chosen;
+    else
+        return usageError;
+
+    // The envelope goes first, whole and checked: it is what makes the
+    // packages installable, and it vouches for them on the other machine.
+    const auto& folder = request.toFolder;
+
+    if (const auto written = OfflineFolder::writeCatalog (folder, controller->getChannel(), controller->getCatalog().envelope);
+        written.failed())
+    {
+        console.err << written.getErrorMessage() << std::endl;
+        return someFailed;
+    }
+
+    Outcomes outcomes (request, console);
+    auto allSucceeded = true;
+
+    for (const auto& product : products)
+    {
+        if (Interrupt::requested())
+            return outcomes.finish (stoppedBefore (console, &product, products.end()));
+
+        const auto ended = downloadOne (product, folder, ! request.quiet, console);
+        const auto ok = ended.outcome != FolderDownload::Outcome::failed;
+        outcomes.add (product, codeFor (ended.outcome), ok, ended.message);
+        allSucceeded = ok && allSucceeded;
+    }
+
+    if (Interrupt::requested())
+        return outcomes.finish (stoppedBefore (console));
+
+    return outcomes.finish (allSucceeded ? allDone : someFailed);
+}

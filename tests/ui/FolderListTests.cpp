@@ -1,0 +1,140 @@
+#include "catalog/CatalogFetch.h"
+#include "install/OfflineFolder.h"
+#include "install/ProductState.h"
+#include "look/Fonts.h"
+#include "look/Palette.h"
+#include "look/TextStyles.h"
+#include "support/MessagePump.h"
+#include "support/ReferenceServerTest.h"
+#include "support/Sandbox.h"
+#include "support/Snapshot.h"
+#include "ui/Probes.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::Image render (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, false);
+        return image;
+    }
+
+    bool near (juce::Colour a, juce::Colour b, int tolerance = 24)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+            && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+    }
+
+    /** The centre of the dot of the pill that follows the state pill, in the
+        row's own coordinates (a row at least 112 high). */
+    juce::Point<int> secondPillDot (const ProductRow& row)
+    {
+        const auto stateWidth = Fonts::widthOf (Quenlor::textOptions (12.0f, Quenlor::Weight::medium),
+                                                stateText (ProductRowProbe::product (row))) + 32.0f;
+        return { juce::roundToInt (110.0f + stateWidth + 8.0f + 13.0f), 76 - 5 + 11 };
+    }
+
+    class folderList : public ReferenceServerTest
+    {
+    protected:
+        /** A folder made by `download glass-organ tidal-delay`: the whole
+            list, and two of its three packages. */
+        juce::File makeFolder()
+        {
+            const auto online = fetchCatalog ("public");
+            EXPECT_TRUE (online.error.isEmpty()) << online.error;
+            const auto folder = sandbox.makeFolder ("Studio Installers");
+            EXPECT_TRUE (OfflineFolder::writeCatalog (folder, "public", online.envelope).wasOk());
+
+            for (const auto& product : online.products)
+            {
+                if (product.id == "ember-drive")
+                    continue;
+
+                const auto target = OfflineFolder::packageFile (folder, product.sha256);
+                target.getParentDirectory().createDirectory();
+                EXPECT_TRUE (reference->packageFile (juce::URL (product.downloadUrl).getFileName()).copyFileTo (target));
+            }
+
+            return folder;
+        }
+
+        SandboxHome sandbox;
+    };
+}
+
+TEST_F (folderList, showsTheFoldersProductsMarkedAndGoesBackToTheOnlineList)
+{
+    const auto folder = makeFolder();
+    MainComponent component;
+    component.setSize (760, 560);
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (component) && MainComponentProbe::rows (component).size() == 3; });
+
+    MainComponentProbe::installFromFolder (component, folder);
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::catalogLoading (component) && MainComponentProbe::rows (component).size() == 2; });
+
+    // Only what the folder holds, each row to install from there.
+    auto& rows = MainComponentProbe::rows (component);
+    ASSERT_EQ (rows.size(), 2);
+    EXPECT_EQ (ProductRowProbe::product (*rows[0]).id, "glass-organ");
+    EXPECT_EQ (ProductRowProbe::product (*rows[1]).id, "tidal-delay");
+
+    for (auto* row : rows)
+        EXPECT_EQ (ProductRowProbe::product (*row).packageFile.getParentDirectory().getParentDirectory(), folder);
+
+    // The strip names the folder, with the way back at its right end.
+    EXPECT_TRUE (MainComponentProbe::stripText (component).contains (juce::String::fromUTF8 ("\xe2\x80\x9cStudio Installers\xe2\x80\x9d")));
+    auto& back = MainComponentProbe::onlineListButton (component);
+    const auto box = MainComponentProbe::accountBox (component);
+    EXPECT_TRUE (back.isVisible());
+    EXPECT_EQ (back.getButtonText(), "Back to online list");
+    EXPECT_TRUE (box.contains (back.getBounds())) << back.getBounds().toString() << " outside " << box.toString();
+    EXPECT_EQ (back.getRight(), box.getRight() - 6);
+
+    const auto window = render (component);
+    keepSnapshot (window, "folder-list");
+
+    // Each row carries the "From folder" pill after its state pill: its dot
+    // in the text colour, on the card.
+    for (auto* row : rows)
+    {
+        const auto image = render (*row);
+        const auto dot = secondPillDot (*row);
+        EXPECT_TRUE (near (image.getPixelAt (dot.x, dot.y), Palette::text))
+            << ProductRowProbe::product (*row).id << ": " << image.getPixelAt (dot.x, dot.y).toDisplayString (true);
+    }
+
+    keepSnapshot (render (*rows[0]), "folder-row");
+
+    back.triggerClick();
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (component) && MainComponentProbe::rows (component).size() == 3; });
+    ASSERT_EQ (rows.size(), 3);
+    EXPECT_FALSE (back.isVisible());
+    EXPECT_FALSE (MainComponentProbe::stripText (component).contains ("Studio Installers"));
+
+    // Online rows carry no such pill.
+    const auto image = render (*rows[0]);
+    const auto dot = secondPillDot (*rows[0]);
+    EXPECT_FALSE (ProductRowProbe::product (*rows[0]).packageFile.exists());
+    EXPECT_FALSE (near (image.getPixelAt (dot.x, dot.y), Palette::text)) << image.getPixelAt (dot.x, dot.y).toDisplayString (true);
+}
+
+TEST_F (folderList, aSpoiltFolderShowsItsMessageInTheErrorCard)
+{
+    const auto folder = makeFolder();
+    folder.getChildFile ("catalog-public.json").replaceWithText ("{\"catalog\": \"{}\", \"signature\": \"00\"}");
+
+    MainComponent component;
+    component.setSize (760, 560);
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (component); });
+    MainComponentProbe::installFromFolder (component, folder);
+    pumpMessagesUntil ([&] { return ! MainComponentProbe::catalogLoading (component); });
+
+    EXPECT_TRUE (MainComponentProbe::rows (component).isEmpty());
+    EXPECT_TRUE (MainComponentProbe::catalogError (component).contains ("couldn't be verified")) << MainComponentProbe::catalogError (component);
+    EXPECT_TRUE (MainComponentProbe::errorCard (component).isVisible());
+    EXPECT_TRUE (MainComponentProbe::onlineListButton (component).isVisible());
+}
