@@ -112,6 +112,9 @@ public:
     const std::optional<LicenceClient::Account>& getAccount() const     { return account; }
     const juce::String& getAccountStatus() const noexcept               { return accountStatus; }
     Tone getAccountTone() const noexcept                                { return accountTone; }
+
+    /** The server that the last account load asked, and its answer's status. */
+    const ServerAnswer& getAccountServer() const noexcept               { return accountServer; }
     bool isLoginRunning() const noexcept                                { return loginCancel != nullptr; }
     bool isRunningLogin (int login) const noexcept                      { return isLoginRunning() && login == loginNumber; }
     const juce::String& getLoginCode() const noexcept                   { return loginCode; }
@@ -145,12 +148,14 @@ private:
     void cancelRunningLogin();
     void listChanged();
     void rebuildInventory() const;
+    void rememberProductIds() const;
 
     juce::String session;
     juce::String channel;
     std::optional<LicenceClient::Account> account;
     juce::String accountStatus;
     Tone accountTone = Tone::plain;
+    ServerAnswer accountServer;
     bool storedSessionFailed = false;
 
     std::shared_ptr<std::atomic<bool>> loginCancel;

@@ -1,14 +1,23 @@
 # Bash completion for quenlor-plugins: its commands, each command's options,
-# and the channels.
+# the channels, and product ids: those of the last product list loaded for
+# install, the installed ones for update and uninstall. The program reads
+# the ids from its own small files, never from the network.
 _quenlor_plugins() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="list outdated install update uninstall login logout whoami log help"
-    local words
+    local words ids=
+
+    case ${COMP_WORDS[1]} in
+        install)            ids=products ;;
+        update | uninstall) ids=installed ;;
+    esac
 
     if [ "$COMP_CWORD" -eq 1 ]; then
         words="$commands --help --version"
     elif [ "$previous" = --channel ]; then
         words="public beta"
+    elif [ -n "$ids" ] && [[ $current != -* ]]; then
+        words=$(quenlor-plugins __complete-ids "$ids" 2> /dev/null)
     else
         case ${COMP_WORDS[1]} in
             list | outdated) words="--channel --json --verbose -v --help" ;;
@@ -17,7 +26,7 @@ _quenlor_plugins() {
             uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
             login)           words="--no-browser --verbose -v --help" ;;
             log)             words="--lines -n --verbose -v --help" ;;
-            help)            words=$commands ;;
+            help)            words="$commands --help" ;;
             *)               words="--verbose -v --help" ;;
         esac
     fi
