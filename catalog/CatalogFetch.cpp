@@ -118,28 +118,35 @@ namespace
 
         return result;
     }
+
+    CatalogResult fetchFrom (const juce::URL& url, const juce::String& channel, const juce::String& session, int& status)
+    {
+        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                 .withExtraHeaders (sessionHeader (channel, session))
+                                                 .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
+                                                 .withStatusCode (&status));
+
+        if (stream == nullptr)
+            return failure ("Couldn't reach the product server. Check your internet connection.");
+
+        juce::String body;
+        const auto fitted = ReplyText::read (*stream, body);
+        stream.reset();
+
+        if (status == 200 && ! fitted)
+            return failure ("The product list couldn't be read.");
+
+        return checkCatalogBody (status, body, channel);
+    }
 }
 
 CatalogResult fetchCatalog (const juce::String& channel, const juce::String& session)
 {
     int status = 0;
-    const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
-    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                             .withExtraHeaders (sessionHeader (channel, session))
-                                             .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
-                                             .withStatusCode (&status));
-
-    if (stream == nullptr)
-        return failure ("Couldn't reach the product server. Check your internet connection.");
-
-    juce::String body;
-    const auto fitted = ReplyText::read (*stream, body);
-    stream.reset();
-
-    if (status == 200 && ! fitted)
-        return failure ("The product list couldn't be read.");
-
-    return checkCatalogBody (status, body, channel);
+    const auto address = ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel;
+    auto result = fetchFrom (juce::URL (address), channel, session, status);
+    result.server = ServerAnswer::of (address, status);
+    return result;
 }
 
 CatalogResult checkCatalogBody (int status, const juce::String& body, const juce::String& channel)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Product.h"
+#include "server/ServerAnswer.h"
 
 /** What one catalog load produces. The products are empty whenever error is
     set; error is the one message the user is shown. */
@@ -12,4 +13,5 @@ struct CatalogResult
     juce::String managerUrl;
     bool managerTooOld = false;
     bool managerUpdateAvailable = false;
+    ServerAnswer server;    // where the list was asked for, and the answer's status
 };

@@ -37,7 +37,7 @@ std::optional<juce::Array<Product>> loadProducts (ManagerController& controller,
 
     if (catalog.error.isNotEmpty())
     {
-        console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request) << std::endl;
+        console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request, catalog.server) << std::endl;
         return std::nullopt;
     }
 

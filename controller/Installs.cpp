@@ -86,11 +86,13 @@ void Installs::finished (const juce::String& productId, int number, const Note& 
         return;
 
     const auto product = found->second.product;
+    auto note = outcome;
+    note.server = found->second.job->downloadServer();
     running.erase (found);
     changed (productId);
 
     if (onFinished)
-        onFinished (product, outcome);
+        onFinished (product, note);
 }
 
 void Installs::changed (const juce::String& productId)

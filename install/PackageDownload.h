@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerAnswer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -63,6 +65,10 @@ public:
         any thread, and before or after saveTo. */
     void stop();
 
+    /** The host that answered the last request, and its status, for a
+        failure's details. Read it on the thread that called saveTo. */
+    const ServerAnswer& lastAnswer() const noexcept { return answer; }
+
 private:
     class Transfer;
     struct State;
@@ -83,6 +89,7 @@ private:
     const juce::String proxy;
 
     std::unique_ptr<State> state;
+    ServerAnswer answer;
     std::atomic<bool> stopped { false };
     juce::WaitableEvent wakeUp { true };
 

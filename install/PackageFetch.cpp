@@ -65,6 +65,8 @@ juce::Result PackageFetch::run()
         return packageDownload.saveTo (file.get());
     }();
 
+    answer = packageDownload.lastAnswer();
+
     if (cached)
     {
         const auto kept = cache.fileFor (product.sha256);

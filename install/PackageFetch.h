@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Product.h"
+#include "server/ServerAnswer.h"
 
 #include <functional>
 
@@ -21,10 +22,14 @@ public:
     /** How much of the package has arrived, -1 before anything has. */
     juce::int64 bytesFetched() const { return bytes; }
 
+    /** The download server's host and last status; no host when nothing was asked. */
+    const ServerAnswer& serverAnswer() const { return answer; }
+
 private:
     const Product& product;
     const juce::File destination;
     juce::Thread& job;
     const Report report;
     juce::int64 bytes = -1;
+    ServerAnswer answer;
 };
