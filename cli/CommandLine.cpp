@@ -12,7 +12,7 @@ namespace
     {
         std::vector<std::string> ids;
         std::string channel;
-        std::string helpTopic;
+        std::string helpTopic;   // only for the help command's usage line: "help X" never reaches the parser
         Request request;
     };
 

@@ -58,7 +58,8 @@ namespace
 
         const auto wasInstalled = isInstalled (product);
         const auto note = runInstall (controller, product, ! request.quiet, console);
-        outcomes.add (product, ! note.ok ? JsonCodes::failed : wasInstalled ? JsonCodes::updated : JsonCodes::installed, note.ok, note.text, note.server);
+        const auto code = ! note.ok ? JsonCodes::failed : wasInstalled ? JsonCodes::updated : JsonCodes::installed;
+        outcomes.add (product, code, note.ok, note.text, controller.downloadServerFor (product.id));
         return note.ok;
     }
 }

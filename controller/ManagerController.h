@@ -98,6 +98,10 @@ public:
         return installs.progressOf (productId);
     }
 
+    /** The server that the product's last install downloaded from, and its
+        last answer, for a failure's details. */
+    ServerAnswer downloadServerFor (const juce::String& productId) const { return installs.downloadServerOf (productId); }
+
     /** Moves the product's bundles to the Trash, unless it is being
         installed here or in another program, and keeps the outcome as its note. */
     Note uninstall (const Product& product);

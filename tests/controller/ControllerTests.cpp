@@ -142,8 +142,13 @@ TEST (controller, theIdsOfEachCatalogThatLoadsAreKeptForTheCompletions)
     ManagerController controller ({}, "beta");
 
     CatalogResult loaded;
-    loaded.products.add ({ "glass-organ", "Glass Organ", "2.0", "Glass Organ" });
-    loaded.products.add ({ "lumen-reverb", "Lumen Reverb", "0.9", "Lumen Reverb" });
+
+    for (const auto* id : { "glass-organ", "lumen-reverb" })
+    {
+        Product product;
+        product.id = id;
+        loaded.products.add (product);
+    }
     ManagerControllerProbe::deliverCatalog (controller, "beta", loaded);
 
     const KnownProducts::List expected { "beta", { "glass-organ", "lumen-reverb" } };
