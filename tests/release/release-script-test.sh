@@ -61,7 +61,7 @@ mkdir -p "$bundle/Contents/Helpers" "$bundle/Contents/Resources/man/man1"
 printf '#!/bin/sh\n' > "$bundle/Contents/Helpers/quenlor-plugins"
 chmod +x "$bundle/Contents/Helpers/quenlor-plugins"
 cp "$repo/cli/share/quenlor-plugins.1.in" "$bundle/Contents/Resources/man/man1/quenlor-plugins.1"
-documented=$(sed -n '/^### On a Mac/,/^## /p' "$repo/README.md" | grep -E '^(mkdir|ln) ' | grep -v release) \
+documented=$(sed -n '/^### On a Mac/,/^## /p' "$repo/README.md" | grep -E '^(mkdir|ln) ') \
     || fail "the README has no commands that link the program"
 (cd "$scratch" && HOME="$scratch" bash -euc "${documented//\/Applications/$scratch/Applications}")
 found=$(env -u MANPATH HOME="$scratch" PATH="$scratch/.local/bin:/usr/bin:/bin" man -w quenlor-plugins 2>&1) \
