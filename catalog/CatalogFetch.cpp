@@ -122,41 +122,48 @@ namespace
 
         return result;
     }
+
+    CatalogResult fetchFrom (const juce::URL& url, const juce::String& channel, const juce::String& session, int& status)
+    {
+        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                 .withExtraHeaders (sessionHeader (channel, session))
+                                                 .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
+                                                 .withStatusCode (&status));
+
+        if (stream == nullptr)
+            return failure ("Couldn't reach the product server. Check your internet connection.");
+
+        // The bytes are kept as they came, for a folder that is to hold the
+        // envelope exactly as the server sent it.
+        juce::MemoryBlock bytes;
+        const auto fitted = stream->readIntoMemoryBlock (bytes, ReplyText::maxBytes + 1) <= static_cast<size_t> (ReplyText::maxBytes);
+        stream.reset();
+
+        juce::String body;
+
+        if (! fitted || ! textFromUtf8 (bytes.getData(), bytes.getSize(), body))
+        {
+            if (status == 200)
+                return failure (unreadable);
+
+            body = {};
+        }
+
+        auto result = checkCatalogBody (status, body, channel);
+
+        if (result.error.isEmpty())
+            result.envelope = std::move (bytes);
+
+        return result;
+    }
 }
 
 CatalogResult fetchCatalog (const juce::String& channel, const juce::String& session)
 {
     int status = 0;
-    const auto url = juce::URL (ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel);
-    auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                             .withExtraHeaders (sessionHeader (channel, session))
-                                             .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
-                                             .withStatusCode (&status));
-
-    if (stream == nullptr)
-        return failure ("Couldn't reach the product server. Check your internet connection.");
-
-    // The bytes are kept as they came, for a folder that is to hold the
-    // envelope exactly as the server sent it.
-    juce::MemoryBlock bytes;
-    const auto fitted = stream->readIntoMemoryBlock (bytes, ReplyText::maxBytes + 1) <= static_cast<size_t> (ReplyText::maxBytes);
-    stream.reset();
-
-    juce::String body;
-
-    if (! fitted || ! textFromUtf8 (bytes.getData(), bytes.getSize(), body))
-    {
-        if (status == 200)
-            return failure (unreadable);
-
-        body = {};
-    }
-
-    auto result = checkCatalogBody (status, body, channel);
-
-    if (result.error.isEmpty())
-        result.envelope = std::move (bytes);
-
+    const auto address = ServerSettings::serverUrl() + "/v1/catalog?channel=" + channel;
+    auto result = fetchFrom (juce::URL (address), channel, session, status);
+    result.server = ServerAnswer::of (address, status);
     return result;
 }
 

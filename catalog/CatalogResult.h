@@ -1,6 +1,7 @@
 #pragma once
 
 #include "catalog/Product.h"
+#include "server/ServerAnswer.h"
 
 /** What one catalog load produces. The products are empty whenever error is
     set; error is the one message the user is shown. */
@@ -17,4 +18,5 @@ struct CatalogResult
         passed every check; empty otherwise. `quenlor-plugins download`
         writes it into its folder byte for byte. */
     juce::MemoryBlock envelope;
+    ServerAnswer server;    // where the list was asked for, and the answer's status
 };

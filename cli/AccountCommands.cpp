@@ -21,7 +21,8 @@ namespace
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
-            console.err << inProgramWords (controller.getAccountStatus()) << serverNote (request) << std::endl;
+            console.err << inProgramWords (controller.getAccountStatus()) << serverNote (request, controller.getAccountServer())
+                        << std::endl;
             return someFailed;
         }
 

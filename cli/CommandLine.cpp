@@ -14,6 +14,7 @@ namespace
         std::string channel;
         std::string fromFolder;
         std::string toFolder;
+        std::string helpTopic;   // only for the help command's usage line: "help X" never reaches the parser
         Request request;
     };
 
@@ -128,7 +129,15 @@ namespace
             ->check (quiet (CLI::Range (1, 100000)));
 
         for (auto* command : app.get_subcommands ([] (CLI::App*) { return true; }))
-            command->add_flag ("--verbose,-v", request.verbose, "After a failure, names the server the program talked to");
+            command->add_flag ("--verbose,-v", request.verbose,
+                               "After a failure, names the server the program asked and the HTTP status of its answer");
+
+        // Listed with the commands; "help X" is read as "X --help" before parsing.
+        auto* help = app.add_subcommand ("help", "Prints a command's help, with examples and the exit codes");
+        help->footer (HelpTexts::footerFor ("help"));
+        help->group ("Commands");
+        help->add_option ("command", arguments.helpTopic, "The command whose help to print; without one, the program's")
+            ->type_name ("");
     }
 
     /** The check the parser can't express: a command that acts on products
@@ -200,7 +209,7 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
         return { std::nullopt, usageError };
     }
 
-    // "help install" is "install --help"; "help" alone, "--help".
+    // "help install" is "install --help"; "help" alone, "--help"; "help help", "help --help".
     if (words.front() == "help")
     {
         words.erase (words.begin());

@@ -44,6 +44,8 @@ namespace
         { "whoami",    "  quenlor-plugins whoami\n" },
         { "log",       "  quenlor-plugins log\n"
                        "  quenlor-plugins log -n 100 > support.txt\n" },
+        { "help",      "  quenlor-plugins help\n"
+                       "  quenlor-plugins help update\n" },
     };
 }
 

@@ -3,6 +3,7 @@
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
+#include "cli/JsonCodes.h"
 #include "cli/NotStarted.h"
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
@@ -23,7 +24,7 @@ namespace
         const auto update = isInstalled (product);
         const auto what = update ? "Would update " + product.installedVersion + " to " + product.version
                                  : "Would install version " + product.version;
-        outcomes.add (product, update ? "would-update" : "would-install", true,
+        outcomes.add (product, update ? JsonCodes::wouldUpdate : JsonCodes::wouldInstall, true,
                       what + (request.noApp ? " (the AU and VST3 only)." : "."));
     }
 
@@ -33,14 +34,14 @@ namespace
     {
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
-            outcomes.add (product, "not-installed", false,
+            outcomes.add (product, JsonCodes::notInstalled, false,
                           "Not installed, so nothing was updated. `quenlor-plugins install " + product.id + "` installs it.");
             return false;
         }
 
         if (! needsWork (product))
         {
-            outcomes.add (product, "up-to-date", true, stateText (product) + ".");
+            outcomes.add (product, JsonCodes::upToDate, true, stateText (product) + ".");
             return true;
         }
 
@@ -58,7 +59,8 @@ namespace
 
         const auto wasInstalled = isInstalled (product);
         const auto note = runInstall (controller, product, ! request.quiet, console);
-        outcomes.add (product, ! note.ok ? "failed" : wasInstalled ? "updated" : "installed", note.ok, note.text);
+        const auto code = ! note.ok ? JsonCodes::failed : wasInstalled ? JsonCodes::updated : JsonCodes::installed;
+        outcomes.add (product, code, note.ok, note.text, controller.downloadServerFor (product.id));
         return note.ok;
     }
 

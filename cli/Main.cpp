@@ -1,4 +1,5 @@
 #include "cli/CommandLine.h"
+#include "cli/CompletionIds.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/Program.h"
@@ -6,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace
@@ -26,6 +28,10 @@ int main (int argc, char* argv[])
 {
     // A closed pipe is then a failed write, which is reported, not a silent death.
     ::signal (SIGPIPE, SIG_IGN);
+
+    // A shell asking while the user types: answered before anything else starts.
+    if (argc == 3 && std::strcmp (argv[1], CompletionIds::command) == 0)
+        return afterWritingOut (CompletionIds::print (juce::String::fromUTF8 (argv[2]), std::cout));
 
     const auto parsed = parseCommandLine (argc, argv, std::cout, std::cerr);
 

@@ -24,13 +24,16 @@ Outcomes::Outcomes (const Request& requestToUse, Console& consoleToUse)
 {
 }
 
-void Outcomes::add (const Product& product, const juce::String& code, bool ok, const juce::String& message)
+void Outcomes::add (const Product& product, const juce::String& code, bool ok, const juce::String& message,
+                    const ServerAnswer& server)
 {
     if (request.json)
         entries.push_back ({ product.id, product.name, code, inProgramWords (message).trimEnd(), ok });
+    else if (ok)
+        console.out << ProgressLine::outcome (product.name, message) << std::endl;
     else
-        (ok ? console.out : console.err) << ProgressLine::outcome (product.name, message) << (ok ? juce::String() : serverNote (request))
-                                         << std::endl;
+        console.err << ProgressLine::outcome (product.name, message)
+                    << (server.host.isNotEmpty() ? serverNote (request, server) : juce::String()) << std::endl;
 }
 
 int Outcomes::finish (int exitCode)

@@ -3,6 +3,7 @@
 #include "catalog/Product.h"
 #include "cli/Console.h"
 #include "cli/Request.h"
+#include "server/ServerAnswer.h"
 
 /** Each product's outcome of an install, update, uninstall or download. As
     text, a line per product as it ends ("Name: message"; failures on the
@@ -16,7 +17,10 @@ class Outcomes final
 public:
     Outcomes (const Request& request, Console& console);
 
-    void add (const Product& product, const juce::String& code, bool ok, const juce::String& message);
+    /** With --verbose, a failure is followed by the server that the
+        product's download asked, when there was one. */
+    void add (const Product& product, const juce::String& code, bool ok, const juce::String& message,
+              const ServerAnswer& server = {});
 
     /** Prints the JSON document, if asked for, and returns the exit code. */
     int finish (int exitCode);

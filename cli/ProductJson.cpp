@@ -24,7 +24,8 @@ namespace
              + "      \"version\": " + jsonQuoted (product.version) + ",\n"
              + "      \"installedVersion\": " + installed + ",\n"
              + "      \"formats\": " + formatsJson (product.installedFormats) + ",\n"
-             + "      \"state\": " + jsonQuoted (stateWords (product, from)) + "\n"
+             + "      \"state\": " + jsonQuoted (stateWords (product, from)) + ",\n"
+             + "      \"stateCode\": " + jsonQuoted (stateCode (product, from)) + "\n"
              + "    }";
     }
 }

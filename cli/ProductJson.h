@@ -4,7 +4,8 @@
 
 /** The document that `list --json` prints: the channel, and for every product
     of the catalog, in its order, its id, name, catalog version, installed
-    version (null when not installed), installed formats and state. From
-    the records, the installed products with the version installed last. */
+    version (null when not installed), installed formats, and state, in words
+    and as a code. From the records, the installed products with the version
+    installed last. */
 juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products,
                               ListedFrom from = ListedFrom::catalog);

@@ -1,12 +1,11 @@
 #include "cli/ServerNote.h"
 #include "server/ServerSettings.h"
 
-juce::String serverNote (const Request& request)
+juce::String serverNote (const Request& request, const ServerAnswer& answer)
 {
     if (! request.verbose)
         return {};
 
-    const juce::URL server (ServerSettings::serverUrl());
-    const auto port = server.getPort();
-    return "\nServer: " + server.getDomain() + (port > 0 ? ":" + juce::String (port) : juce::String());
+    const auto named = answer.host.isNotEmpty() ? answer : ServerAnswer::of (ServerSettings::serverUrl(), ServerAnswer::notKnown);
+    return "\nServer: " + named.describe();
 }

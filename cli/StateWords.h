@@ -10,3 +10,6 @@ enum class ListedFrom { catalog, records };
     "not installed", "up to date", "update available" or
     "installed under an earlier name"; from the records, "installed". */
 juce::String stateWords (const Product& product, ListedFrom from);
+
+/** The same state as a fixed code for scripts (see JsonCodes). */
+juce::String stateCode (const Product& product, ListedFrom from);

@@ -2,6 +2,7 @@
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/JsonCodes.h"
 #include "cli/NotStarted.h"
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
@@ -58,7 +59,7 @@ namespace
             if (isInstalled (product))
                 installed.add (product);
             else
-                outcomes.add (product, "not-installed", true, "Not installed, so there was nothing to uninstall.");
+                outcomes.add (product, JsonCodes::notInstalled, true, "Not installed, so there was nothing to uninstall.");
         }
 
         return installed;
@@ -92,7 +93,7 @@ int runUninstall (const Request& request, Console& console)
     if (request.dryRun)
     {
         for (const auto& product : products)
-            outcomes.add (product, "would-uninstall", true, "Would be uninstalled (moved to the Trash).");
+            outcomes.add (product, JsonCodes::wouldUninstall, true, "Would be uninstalled (moved to the Trash).");
 
         return outcomes.finish (allDone);
     }
@@ -109,7 +110,7 @@ int runUninstall (const Request& request, Console& console)
             return outcomes.finish (stoppedBefore (console, products.begin(), products.end()));
 
         for (const auto& product : products)
-            outcomes.add (product, "kept", true, "Not uninstalled.");
+            outcomes.add (product, JsonCodes::kept, true, "Not uninstalled.");
 
         return outcomes.finish (allDone);
     }
@@ -125,7 +126,7 @@ int runUninstall (const Request& request, Console& console)
             waitForOtherInstall (product, otherInstallWaitSeconds, console);
 
         const auto note = controller->uninstall (product);
-        outcomes.add (product, note.ok ? "uninstalled" : "failed", note.ok, note.text);
+        outcomes.add (product, note.ok ? JsonCodes::uninstalled : JsonCodes::failed, note.ok, note.text);
         allSucceeded = note.ok && allSucceeded;
     }
 

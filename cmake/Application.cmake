@@ -37,12 +37,16 @@ if(APPLE)
     set_source_files_properties("${quenlor_app_icon}" PROPERTIES MACOSX_PACKAGE_LOCATION Resources GENERATED TRUE)
 
     # The command-line program travels inside the bundle, where the README
-    # tells users to link it from. It is copied in once both are built, on
-    # every build, so that a change to the program alone reaches the bundle
-    # too.
+    # tells users to link it from, and its manual page with it, in the
+    # Resources that the signature seals (data never goes beside code in
+    # Helpers). They are copied in once both are built, on every build, so
+    # that a change to the program alone reaches the bundle too.
+    set(quenlor_bundle_manual "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Resources/man/man1")
     add_custom_target(QuenlorHelperInBundle ALL
         COMMAND ${CMAKE_COMMAND} -E make_directory "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers"
         COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:quenlor-plugins>" "$<TARGET_BUNDLE_CONTENT_DIR:QuenlorPluginsApp>/Helpers/"
-        COMMENT "Copying quenlor-plugins into the bundle's Contents/Helpers")
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${quenlor_bundle_manual}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${CMAKE_BINARY_DIR}/cli/quenlor-plugins.1" "${quenlor_bundle_manual}/"
+        COMMENT "Copying quenlor-plugins into the bundle's Contents/Helpers, its manual page into Contents/Resources/man")
     add_dependencies(QuenlorHelperInBundle QuenlorPluginsApp quenlor-plugins)
 endif()

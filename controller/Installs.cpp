@@ -65,6 +65,14 @@ std::optional<Installs::Progress> Installs::progressOf (const juce::String& prod
     return std::nullopt;
 }
 
+ServerAnswer Installs::downloadServerOf (const juce::String& productId) const
+{
+    if (const auto found = downloadServers.find (productId); found != downloadServers.end())
+        return found->second;
+
+    return {};
+}
+
 void Installs::progressArrived (const juce::String& productId, int number, const Progress& progress)
 {
     const auto found = running.find (productId);
@@ -86,6 +94,7 @@ void Installs::finished (const juce::String& productId, int number, const Note& 
         return;
 
     const auto product = found->second.product;
+    downloadServers[productId] = found->second.job->downloadServer();
     running.erase (found);
     changed (productId);
 

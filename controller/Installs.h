@@ -49,6 +49,10 @@ public:
     /** What the product's install reported last, or nothing when none runs. */
     std::optional<Progress> progressOf (const juce::String& productId) const;
 
+    /** The download server of the product's last install that ended, with
+        its last answer, for a failure's details; no host when none was asked. */
+    ServerAnswer downloadServerOf (const juce::String& productId) const;
+
 private:
     friend struct InstallsProbe;
 
@@ -65,6 +69,7 @@ private:
     void changed (const juce::String& productId);
 
     std::map<juce::String, Running> running;
+    std::map<juce::String, ServerAnswer> downloadServers;
     int lastNumber = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Installs)

@@ -8,6 +8,7 @@
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
 #include "storage/DataFolder.h"
+#include "storage/KnownProducts.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 
@@ -252,6 +253,7 @@ void ManagerController::catalogArrived (const juce::String& askedChannel, const 
     catalog = std::move (result);
     catalogLoading = false;
     rebuildInventory();
+    rememberProductIds();
     listChanged();
 }
 
@@ -261,6 +263,20 @@ void ManagerController::rebuildInventory() const
 {
     if (catalog.error.isEmpty())
         InstalledProducts::rebuildFrom (productsAsInstalled(), channel);
+}
+
+// The shell completions offer these ids without asking the server.
+void ManagerController::rememberProductIds() const
+{
+    if (catalog.error.isNotEmpty())
+        return;
+
+    KnownProducts::List list { channel, {} };
+
+    for (const auto& product : catalog.products)
+        list.ids.add (product.id);
+
+    KnownProducts::remember (list);
 }
 
 juce::Array<Product> ManagerController::productsAsInstalled() const
@@ -318,6 +334,8 @@ void ManagerController::accountArrived (const juce::String& askedSession, const 
     // The answer for a session that was left since (a logout, a new login) is dropped.
     if (askedSession != session)
         return;
+
+    accountServer = outcome.server;
 
     if (outcome.failure.isNotEmpty())
     {

@@ -135,6 +135,9 @@ public:
 
     /** How many products of the running "Update all" are not yet updated. */
     int updateAllRemaining() const noexcept                             { return updateAll.remaining(); }
+    /** The server that the product's last install downloaded from, and its
+        last answer, for a failure's details. */
+    ServerAnswer downloadServerFor (const juce::String& productId) const { return installs.downloadServerOf (productId); }
 
     /** Moves the product's bundles to the Trash, unless it is being
         installed here or in another program, and keeps the outcome as its note. */
@@ -150,6 +153,9 @@ public:
     const std::optional<LicenceClient::Account>& getAccount() const     { return account; }
     const juce::String& getAccountStatus() const noexcept               { return accountStatus; }
     Tone getAccountTone() const noexcept                                { return accountTone; }
+
+    /** The server that the last account load asked, and its answer's status. */
+    const ServerAnswer& getAccountServer() const noexcept               { return accountServer; }
     bool isLoginRunning() const noexcept                                { return loginCancel != nullptr; }
     bool isRunningLogin (int login) const noexcept                      { return isLoginRunning() && login == loginNumber; }
     const juce::String& getLoginCode() const noexcept                   { return loginCode; }
@@ -191,12 +197,14 @@ private:
     std::optional<Product> updatableNow (const juce::String& productId) const;
     void startNextUpdate();
     void updateAllChanged();
+    void rememberProductIds() const;
 
     juce::String session;
     juce::String channel;
     std::optional<LicenceClient::Account> account;
     juce::String accountStatus;
     Tone accountTone = Tone::plain;
+    ServerAnswer accountServer;
     bool storedSessionFailed = false;
 
     std::shared_ptr<std::atomic<bool>> loginCancel;

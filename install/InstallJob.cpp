@@ -100,6 +100,7 @@ juce::Result InstallJob::downloadAndPlace()
     PackageFetch fetch (product, workFolder.package(), workFolder.earlyCopies(), *this, reporter);
     const auto fetched = fetch.run();
     bytesDownloaded = fetch.bytesFetched();
+    downloadAnswer = fetch.serverAnswer();
 
     if (fetched.failed())
         return fetched;

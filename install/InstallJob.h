@@ -3,6 +3,7 @@
 #include "catalog/Product.h"
 #include "install/BundlePlacing.h"
 #include "install/InstallWorkFolder.h"
+#include "server/ServerAnswer.h"
 
 #include <atomic>
 #include <functional>
@@ -51,6 +52,10 @@ public:
 
     static bool moveFile (const juce::File& from, const juce::File& to);
 
+    /** The download server's host and last status, for a failure's details.
+        Read it once the job has posted its outcome. */
+    const ServerAnswer& downloadServer() const noexcept { return downloadAnswer; }
+
     /** The folder a job for the product works in, locked while it runs. */
     static juce::File workFolderFor (const juce::String& productId);
 
@@ -76,6 +81,7 @@ private:
     std::atomic<bool> placing { false };
     double startedAt = 0.0;
     juce::int64 bytesDownloaded = -1;
+    ServerAnswer downloadAnswer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstallJob)
 };

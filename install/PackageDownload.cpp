@@ -219,6 +219,14 @@ public:
     /** The pause that the server asked for before the next try. */
     int pauseMs = 0;
 
+    /** The answer's HTTP status; 0 before one came. */
+    long status() const
+    {
+        long code = 0;
+        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &code);
+        return code;
+    }
+
     /** The answer to the range was not the part asked for: the next try asks for no range. */
     bool rangeMisanswered = false;
 
@@ -270,13 +278,6 @@ private:
         ending = why;
         message = text;
         return ending;
-    }
-
-    long status() const
-    {
-        long code = 0;
-        curl_easy_getinfo (easy, CURLINFO_RESPONSE_CODE, &code);
-        return code;
     }
 
     bool proxyAsksForPassword() const
@@ -680,6 +681,7 @@ juce::Result PackageDownload::download (int fd)
         const auto stepsBefore = state->progressSteps;
         Transfer transfer (*this, fd, address, askForRange);
         const auto ending = transfer.run();
+        answer = ServerAnswer::of (address, static_cast<int> (transfer.status()));
 
         switch (ending)
         {

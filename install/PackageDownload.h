@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/ServerAnswer.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -66,6 +68,10 @@ public:
         any thread, and before or after saveTo. */
     void stop();
 
+    /** The host that answered the last request, and its status, for a
+        failure's details. Read it on the thread that called saveTo. */
+    const ServerAnswer& lastAnswer() const noexcept { return answer; }
+
 private:
     class Transfer;
     struct State;
@@ -87,6 +93,7 @@ private:
     const juce::String proxy;
 
     std::unique_ptr<State> state;
+    ServerAnswer answer;
     std::atomic<bool> stopped { false };
     juce::WaitableEvent wakeUp { true };
 

@@ -74,6 +74,7 @@ juce::Result PackageFetch::run()
         return packageDownload.saveTo (file.get());
     }();
 
+    answer = packageDownload.lastAnswer();
     const auto copiedEarly = early.finish (result.wasOk());
 
     if (cached)

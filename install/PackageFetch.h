@@ -2,6 +2,7 @@
 
 #include "catalog/Product.h"
 #include "install/EarlyUnpack.h"
+#include "server/ServerAnswer.h"
 
 #include <functional>
 
@@ -30,6 +31,8 @@ public:
     /** The entries copied out while the package downloaded; none unless it
         matched its fingerprint. */
     const std::vector<EarlyCopy>& earlyCopies() const { return copies; }
+    /** The download server's host and last status; no host when nothing was asked. */
+    const ServerAnswer& serverAnswer() const { return answer; }
 
 private:
     juce::Result copyFromFolder();
@@ -41,4 +44,5 @@ private:
     const Report report;
     juce::int64 bytes = -1;
     std::vector<EarlyCopy> copies;
+    ServerAnswer answer;
 };

@@ -11,7 +11,7 @@ packages=(
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev
     libssl-dev openssl libgtest-dev googletest libcpp-httplib-dev nlohmann-json3-dev libcli11-dev
     zip unzip curl python3 python3-jsonschema xdg-utils
-    xvfb xauth openbox xdotool x11-apps x11-utils imagemagick tesseract-ocr tmux groff-base man-db
+    xvfb xauth openbox xdotool x11-apps x11-utils imagemagick tesseract-ocr tmux groff-base man-db zsh fish
     chromium
     clang libclang-rt-14-dev
 )

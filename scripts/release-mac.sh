@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds, signs, notarizes and packs a release of Quenlor Plugins on a Mac:
 #   1. builds the universal (arm64 and x86_64) release application;
-#   2. copies the command-line program into Contents/Helpers;
+#   2. copies the command-line program into Contents/Helpers, and its manual
+#      page into Contents/Resources/man/man1;
 #   3. checks that both link only the system's libraries and hold both
 #      architectures;
 #   4. signs from the inside out, the helper first and then the application,
@@ -44,6 +45,7 @@ build=build/release-mac
 dist="$build/dist"
 app="$dist/Quenlor Plugins.app"
 helper="$app/Contents/Helpers/quenlor-plugins"
+manual="$app/Contents/Resources/man/man1/quenlor-plugins.1"
 built_app="$build/QuenlorPluginsApp_artefacts/Release/Quenlor Plugins.app"
 notary_zip="$dist/Quenlor Plugins $version (for notarization).zip"
 zip="$dist/Quenlor Plugins $version.zip"
@@ -101,6 +103,7 @@ step "Start from an empty distribution folder" rm -rf "$dist"
 step "Make the distribution folder" mkdir -p "$dist"
 step "Copy the application" ditto "$built_app" "$app"
 step "Copy the helper into Contents/Helpers" ditto "$build/cli/quenlor-plugins" "$helper"
+step "Copy the manual page into Contents/Resources/man/man1" ditto "$build/cli/quenlor-plugins.1" "$manual"
 step "Check that only system libraries are linked, for both architectures" \
     check_self_contained "$app/Contents/MacOS/Quenlor Plugins" "$helper"
 step "Sign the helper" \

@@ -6,7 +6,8 @@ AccountOutcome fetchAccount (const juce::String& session)
 {
     AccountOutcome outcome;
     juce::var reply;
-    const auto result = callServer ("/v1/account", object ({ { "session", session } }), reply, &outcome.loggedOut);
+    const auto result = callServer ("/v1/account", object ({ { "session", session } }), reply, &outcome.loggedOut,
+                                    ServerSettings::connectionTimeoutMs, &outcome.server);
 
     if (result.wasOk())
         outcome.account.email = reply["email"].toString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/Account.h"
+#include "server/ServerAnswer.h"
 
 /** What one account load found out. */
 struct AccountOutcome
@@ -8,6 +9,7 @@ struct AccountOutcome
     juce::String failure;           // empty on success
     LicenceClient::Account account; // empty e-mail on failure
     bool loggedOut = false;         // the server has ended the session
+    ServerAnswer server;            // the server asked, and its answer's status
 };
 
 /** Asks the server for the account of a session. Blocking; off the message thread. */

@@ -22,10 +22,14 @@ namespace
     }
 }
 
-juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut, int timeoutMs)
+juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut, int timeoutMs,
+                         ServerAnswer* answer)
 {
     int status = 0;
     auto stream = post (path, body, status, timeoutMs);
+
+    if (answer != nullptr)
+        *answer = ServerAnswer::of (ServerSettings::serverUrl(), status);
 
     if (stream == nullptr)
         return juce::Result::fail ("Couldn't reach the licence server. Check your internet connection.");

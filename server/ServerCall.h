@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/ServerAnswer.h"
 #include "server/ServerSettings.h"
 
 #include <juce_core/juce_core.h>
@@ -12,9 +13,10 @@
     is meant for the user as it stands. When loggedOut is not null it is set
     to true if the server says the session has ended; it is never cleared.
     Blocks for up to the connection time-out: never call it on the message
-    thread. */
+    thread. When answer is not null it is set to the server's host and the
+    reply's HTTP status, for a failure's details. */
 juce::Result callServer (const juce::String& path, const juce::var& body, juce::var& reply, bool* loggedOut,
-                         int timeoutMs = ServerSettings::connectionTimeoutMs);
+                         int timeoutMs = ServerSettings::connectionTimeoutMs, ServerAnswer* answer = nullptr);
 
 /** A new JSON object with the given members, in order; a repeated name
     keeps its last value. */

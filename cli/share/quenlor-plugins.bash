@@ -1,9 +1,17 @@
 # Bash completion for quenlor-plugins: its commands, each command's options,
-# the channels, and folders after --to and --from.
+# the channels, folders after --to and --from, and product ids: those of the
+# last product list loaded for install and download, the installed ones for
+# update and uninstall. The program reads the ids from its own small files,
+# never from the network.
 _quenlor_plugins() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
     local commands="list outdated install update uninstall download login logout whoami log help"
-    local words
+    local words ids=
+
+    case ${COMP_WORDS[1]} in
+        install | download) ids=products ;;
+        update | uninstall) ids=installed ;;
+    esac
 
     if [ "$COMP_CWORD" -eq 1 ]; then
         words="$commands --help --version"
@@ -12,6 +20,8 @@ _quenlor_plugins() {
     elif [ "$previous" = --to ] || [ "$previous" = --from ]; then
         mapfile -t COMPREPLY < <(compgen -d -- "$current")
         return
+    elif [ -n "$ids" ] && [[ $current != -* ]]; then
+        words=$(quenlor-plugins __complete-ids "$ids" 2> /dev/null)
     else
         case ${COMP_WORDS[1]} in
             list | outdated) words="--channel --json --verbose -v --help" ;;
@@ -21,7 +31,7 @@ _quenlor_plugins() {
             uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
             login)           words="--no-browser --verbose -v --help" ;;
             log)             words="--lines -n --verbose -v --help" ;;
-            help)            words=$commands ;;
+            help)            words="$commands --help" ;;
             *)               words="--verbose -v --help" ;;
         esac
     fi

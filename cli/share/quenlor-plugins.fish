@@ -1,5 +1,8 @@
 # Fish completion for quenlor-plugins: its commands, each command's options,
-# the channels, and folders after --to and --from.
+# the channels, folders after --to and --from, and product ids: those of the
+# last product list loaded for install and download, the installed ones for
+# update and uninstall, which the program reads from its own small files,
+# never from the network.
 set -l commands list outdated install update uninstall download login logout whoami log help
 
 complete -c quenlor-plugins -f
@@ -23,3 +26,5 @@ complete -c quenlor-plugins -n "__fish_seen_subcommand_from uninstall" -s y -l y
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from login" -l no-browser -d "Print the address only"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from log" -s n -l lines -x -d "How many entries"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from help" -a "$commands"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from install download" -a "(quenlor-plugins __complete-ids products 2> /dev/null)"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from update uninstall" -a "(quenlor-plugins __complete-ids installed 2> /dev/null)"

@@ -61,6 +61,7 @@ TEST (cli, mistypedCommandsAndOptionsGetTheNearestOne)
         { { "lsit" },                           "Unknown command \"lsit\". Did you mean \"list\"?" },
         { { "Update", "--all" },                "Unknown command \"Update\". Did you mean \"update\"?" },
         { { "help", "updte" },                  "Unknown command \"updte\". Did you mean \"update\"?" },
+        { { "help", "hepl" },                   "Unknown command \"hepl\". Did you mean \"help\"?" },
         { { "list", "--jsno" },                 "Unknown option \"--jsno\" for quenlor-plugins list. Did you mean \"--json\"?" },
         { { "install", "a", "--no-ap" },        "Unknown option \"--no-ap\" for quenlor-plugins install. Did you mean \"--no-app\"?" },
         { { "uninstall", "--yse", "a" },        "Unknown option \"--yse\" for quenlor-plugins uninstall. Did you mean \"--yes\"?" },
@@ -168,6 +169,7 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "uninstall", "--help" }, "--dry-run" },
         { { "help" }, "uninstall" },
         { { "help", "install" }, "--no-app" },
+        { { "help", "help" }, "quenlor-plugins help [OPTIONS] [command]" },
     };
 
     for (const auto& [arguments, mentioned] : helps)

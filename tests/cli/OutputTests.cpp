@@ -79,14 +79,52 @@ TEST (cli, theListDocumentHasEveryProductWithItsState)
     EXPECT_TRUE (first["formats"].isArray());
     EXPECT_EQ (first["formats"].size(), 0);
     EXPECT_EQ (first["state"].toString(), "not installed");
-    EXPECT_EQ (first.getDynamicObject()->getProperties().size(), 6);
+    EXPECT_EQ (first["stateCode"].toString(), "not-installed");
+    EXPECT_EQ (first.getDynamicObject()->getProperties().size(), 7);
 
     const auto& second = entries->getReference (1);
     EXPECT_EQ (second["installedVersion"].toString(), "1.4.0");
     EXPECT_EQ (second["formats"][0].toString(), "VST3");
     EXPECT_EQ (second["state"].toString(), "update available");
+    EXPECT_EQ (second["stateCode"].toString(), "update-available");
 
     EXPECT_TRUE (juce::JSON::parse (productListJson ("public", {}))["products"].isArray());
+}
+
+// Every state, from the catalog and from the records, with its code, as a
+// strict reader of the published schema takes it.
+TEST (cli, theListDocumentMatchesItsSchemaInEveryState)
+{
+    auto underEarlierName = product ("ember-drive", "Ember Drive", "3.0.1", "3.0.1", { "AU" });
+    underEarlierName.installedUnderEarlierName = true;
+
+    const std::pair<juce::String, std::pair<const char*, const char*>> expected[] {
+        { productListJson ("public", { product ("a", "A", "2.0") }),                  { "not installed", "not-installed" } },
+        { productListJson ("public", { product ("a", "A", "2.0", "2.0", { "VST3" }) }), { "up to date", "up-to-date" } },
+        { productListJson ("public", { product ("a", "A", "2.0", "1.0", { "VST3" }) }), { "update available", "update-available" } },
+        { productListJson ("public", { underEarlierName }),                            { "installed under an earlier name",
+                                                                                         "installed-under-earlier-name" } },
+        { productListJson ("beta", { product ("a", "A", "1.0", "1.0", { "App" }) }, ListedFrom::records),
+                                                                                       { "installed", "installed" } },
+    };
+
+    const juce::TemporaryFile document (".json");
+
+    for (const auto& [json, state] : expected)
+    {
+        const auto entry = juce::JSON::parse (json)["products"][0];
+        EXPECT_EQ (entry["state"].toString(), state.first);
+        EXPECT_EQ (entry["stateCode"].toString(), state.second);
+
+        ASSERT_TRUE (document.getFile().replaceWithText (json));
+        juce::ChildProcess check;
+        ASSERT_TRUE (check.start (juce::StringArray { "/usr/bin/python3", "-c",
+                                                      "import json, sys, jsonschema\n"
+                                                      "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
+                                                      QUENLOR_LIST_SCHEMA, document.getFile().getFullPathName() }));
+        const auto complaint = check.readAllProcessOutput();
+        EXPECT_EQ (check.getExitCode(), 0u) << complaint << json;
+    }
 }
 
 TEST (cli, theListTableLinesUpItsColumns)

@@ -2,6 +2,7 @@
 #include "install/InstalledProducts.h"
 #include "install/Locations.h"
 #include "storage/Inventory.h"
+#include "storage/KnownProducts.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
@@ -143,4 +144,36 @@ TEST (controller, theRecordsOfWhatIsInstalledAreRebuiltFromDiskWithEachCatalog)
     EXPECT_EQ (recorded[0].id, "a");
     EXPECT_EQ (recorded[0].version, "1.0") << "the version on disk";
     EXPECT_EQ (recorded[0].installedFormats, juce::StringArray ("VST3"));
+}
+
+// The shell completions offer the ids of the last list that passed its
+// checks; a list that failed leaves them as they were.
+TEST (controller, theIdsOfEachCatalogThatLoadsAreKeptForTheCompletions)
+{
+    SandboxHome sandbox;
+    ManagerController controller ({}, "beta");
+
+    CatalogResult loaded;
+
+    for (const auto* id : { "glass-organ", "lumen-reverb" })
+    {
+        Product product;
+        product.id = id;
+        loaded.products.add (product);
+    }
+    ManagerControllerProbe::deliverCatalog (controller, "beta", loaded);
+
+    const KnownProducts::List expected { "beta", { "glass-organ", "lumen-reverb" } };
+    ASSERT_TRUE (KnownProducts::read().has_value());
+    EXPECT_TRUE (*KnownProducts::read() == expected);
+
+    CatalogResult failed;
+    failed.error = "The product list couldn't be read.";
+    ManagerControllerProbe::deliverCatalog (controller, "beta", failed);
+    EXPECT_TRUE (*KnownProducts::read() == expected);
+
+    KnownProducts::file().replaceWithText ("{ spoilt");
+    EXPECT_FALSE (KnownProducts::read().has_value());
+    ManagerControllerProbe::deliverCatalog (controller, "beta", loaded);
+    EXPECT_TRUE (KnownProducts::read() == expected) << "a spoilt file is made again";
 }

@@ -77,7 +77,7 @@ expect_line "$out" '^ID +NAME +VERSION +INSTALLED +STATE$' "the list from the re
 
 qp list -v
 expect_rc 4 "list -v without a server"
-expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT\$" "list -v names the server"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT \(no answer\)\$" "list -v names the server"
 
 qp --version
 expect_rc 0 "--version"
@@ -132,6 +132,7 @@ assert products["glass-organ"]["installedVersion"] == "2.0.0"
 assert products["glass-organ"]["formats"] == ["AU", "VST3", "App"]
 assert products["tidal-delay"]["installedVersion"] is None
 assert products["ember-drive"]["state"] == "installed under an earlier name"
+assert [p["stateCode"] for p in products.values()] == ["update-available", "not-installed", "installed-under-earlier-name"]
 PY
 
 # --- What update --all would do, and --dry-run doing nothing.
@@ -356,6 +357,28 @@ expect_line "$out" '^Logged in as demo@quenlor\.test\.$' "login"
 qp whoami
 expect_rc 0 "whoami"
 [ "$(cat "$out")" = "demo@quenlor.test" ] || fail "whoami printed '$(cat "$out")'"
+
+# --- --verbose after a server's failure names the host and the HTTP status,
+# never the session or the download's address.
+session=$(head -1 "$session_file")
+server_post /test/fault '{"fault":"download-status","status":502}' > /dev/null
+qp install lumen-reverb --channel beta -v
+expect_rc 1 "a download that the server answers with 502"
+expect_line "$err" '^Lumen Reverb: The download server is busy \(error 502\)\. ' "the download's 502"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT \(HTTP 502\)\$" "install -v after a 502"
+cat "$err" > "$sandbox/verbose.err"
+server_post /test/fault '{"fault":"html-status"}' > /dev/null
+qp whoami -v
+expect_rc 1 "whoami when the server answers 502"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT \(HTTP 502\)\$" "whoami -v after a 502"
+cat "$err" >> "$sandbox/verbose.err"
+qp list --channel beta -v
+expect_rc 4 "the beta list when the server answers 502"
+expect_line "$err" '^The Quenlor server refused \(error 502\)\.$' "the list's 502"
+expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT \(HTTP 502\)\$" "list -v after a 502"
+server_post /test/fault '{"fault":""}' > /dev/null
+cat "$err" >> "$sandbox/verbose.err"
+! grep -q -e "$session" -e '/v1/' -e 'Lumen%20Reverb\|LumenReverb' "$sandbox/verbose.err" || fail "-v showed a secret: $(cat "$sandbox/verbose.err")"
 
 qp list --channel beta --json
 expect_rc 0 "the beta list"

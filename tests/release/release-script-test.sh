@@ -2,8 +2,11 @@
 # The Mac release script, read through its printing mode: it signs from the
 # inside out (the helper before the application), every signature carries
 # the hardened runtime and a secure timestamp, nothing is signed with --deep,
-# and it notarizes, staples and checks with Gatekeeper. Then, run for real
-# with a build that fails, it stops at that step and names it.
+# and it notarizes, staples and checks with Gatekeeper; the manual page goes
+# into the bundle's resources before the application is signed, and the
+# README's commands that link the program and the page make `man` find it
+# through the PATH. Then, run for real with a build that fails, it stops at
+# that step and names it.
 set -euo pipefail
 repo=$1
 scratch=$(mktemp -d)
@@ -36,6 +39,8 @@ done <<< "$signing"
 ! grep -q -e '--deep' <<< "$printed" || fail "something uses --deep: $(grep -e '--deep' <<< "$printed")"
 
 copied=$(line_of '^Copy the helper into Contents/Helpers: ')
+manual_copied=$(line_of '^Copy the manual page into Contents/Resources/man/man1: ditto build/release-mac/cli/quenlor-plugins\.1 .*Quenlor\\ Plugins\.app/Contents/Resources/man/man1/quenlor-plugins\.1$')
+[ -n "$manual_copied" ] && [ "$manual_copied" -lt "$app_signed" ] || fail "the manual page is not put into the bundle before it is signed: $printed"
 verified=$(line_of '^Verify the signatures strictly: codesign --verify --strict ')
 notarized=$(line_of '^Notarize the application: .*xcrun notarytool submit .*--keychain-profile quenlor-notary --wait')
 stapled=$(line_of '^Staple the ticket to the application: xcrun stapler staple ')
@@ -48,6 +53,21 @@ done
 [ "$copied" -lt "$helper_signed" ] && [ "$app_signed" -lt "$verified" ] && [ "$verified" -lt "$notarized" ] \
     && [ "$notarized" -lt "$stapled" ] && [ "$stapled" -lt "$assessed" ] && [ "$stapled" -lt "$zipped" ] \
     && [ "$stapled" -lt "$imaged" ] || fail "steps out of order: $printed"
+
+# The README's commands, run on a stand-in of the installed bundle, put the
+# program on the PATH and its page where man looks beside it.
+bundle="$scratch/Applications/Quenlor Plugins.app"
+mkdir -p "$bundle/Contents/Helpers" "$bundle/Contents/Resources/man/man1"
+printf '#!/bin/sh\n' > "$bundle/Contents/Helpers/quenlor-plugins"
+chmod +x "$bundle/Contents/Helpers/quenlor-plugins"
+cp "$repo/cli/share/quenlor-plugins.1.in" "$bundle/Contents/Resources/man/man1/quenlor-plugins.1"
+documented=$(sed -n '/^### On a Mac/,/^## /p' "$repo/README.md" | grep -E '^(mkdir|ln) ') \
+    || fail "the README has no commands that link the program"
+(cd "$scratch" && HOME="$scratch" bash -euc "${documented//\/Applications/$scratch/Applications}")
+found=$(env -u MANPATH HOME="$scratch" PATH="$scratch/.local/bin:/usr/bin:/bin" man -w quenlor-plugins 2>&1) \
+    || fail "man does not find the page through the PATH: $found"
+[ "$(readlink -f "$found")" = "$(readlink -f "$bundle/Contents/Resources/man/man1/quenlor-plugins.1")" ] \
+    || fail "man found $found, not the bundle's page"
 
 # Missing settings are named before anything runs.
 set +e

@@ -66,6 +66,32 @@ TEST_F (server, FailuresCarryTheirExactMessages)
     }
 }
 
+// What a failure's details may name: the host and the status, and nothing
+// of the address that could be a secret.
+TEST_F (server, FailuresNameTheServerAndTheStatusOfItsAnswer)
+{
+    ASSERT_TRUE (reference->setFault ("html-status"));
+    juce::var reply;
+    ServerAnswer answer;
+    EXPECT_TRUE (callServer ("/v1/account", object ({ { "session", "abc" } }), reply, nullptr,
+                             ServerSettings::connectionTimeoutMs, &answer).failed());
+    EXPECT_EQ (answer.describe(), ServerAnswer::of (ServerSettings::serverUrl(), 0).host + " (HTTP 502)");
+
+    ServerSettings::pointAtTestServer ("http://127.0.0.1:1", reference->loginPrefix(), reference->publicKey());
+    EXPECT_TRUE (callServer ("/v1/account", object ({}), reply, nullptr, ServerSettings::connectionTimeoutMs, &answer).failed());
+    EXPECT_EQ (answer.describe(), "127.0.0.1:1 (no answer)");
+
+    const std::pair<ServerAnswer, const char*> described[] {
+        { ServerAnswer::of ("https://cdn.example.com/files/Glass%20Organ.zip?token=s3cr3t#part", 403), "cdn.example.com (HTTP 403)" },
+        { ServerAnswer::of ("https://user:pa55@downloads.example.com:8443/a/b", 502),             "downloads.example.com:8443 (HTTP 502)" },
+        { ServerAnswer::of ("http://[::1]:8080?key=1", ServerAnswer::noAnswer),                   "[::1]:8080 (no answer)" },
+        { ServerAnswer::of ("https://account.example.com", ServerAnswer::notKnown),               "account.example.com" },
+    };
+
+    for (const auto& [answered, expected] : described)
+        EXPECT_EQ (answered.describe(), expected);
+}
+
 TEST_F (server, SuccessIgnoresErrorAndLoggedOut)
 {
     ASSERT_TRUE (reference->setReply (200, R"({"ok": true, "error": "ignored", "loggedOut": true, "email": "a@b.test"})"));

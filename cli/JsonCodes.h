@@ -1,0 +1,27 @@
+#pragma once
+
+/** The fixed codes that the JSON documents give beside the texts for people:
+    where a product stands (`list --json`, `outdated --json`) and what became
+    of it (`install`, `update` and `uninstall --json`). One table, so that a
+    state and an outcome that say the same thing say it in the same word.
+    Scripts test for them: a code never changes its spelling or meaning. */
+namespace JsonCodes
+{
+    // Where a product stands, and also what an install, update or uninstall found.
+    constexpr const char* notInstalled = "not-installed";
+    constexpr const char* upToDate = "up-to-date";
+
+    // Where a product stands.
+    constexpr const char* updateAvailable = "update-available";
+    constexpr const char* underEarlierName = "installed-under-earlier-name";
+    constexpr const char* installed = "installed";  // from the records, without the catalog; also an install's outcome
+
+    // What became of a product.
+    constexpr const char* updated = "updated";
+    constexpr const char* uninstalled = "uninstalled";
+    constexpr const char* kept = "kept";
+    constexpr const char* failed = "failed";
+    constexpr const char* wouldInstall = "would-install";
+    constexpr const char* wouldUpdate = "would-update";
+    constexpr const char* wouldUninstall = "would-uninstall";
+}
