@@ -60,7 +60,7 @@ EarlyUnpack::EarlyUnpack (int packageDescriptor, juce::int64 size, juce::File fo
     : package (::fcntl (packageDescriptor, F_DUPFD_CLOEXEC, 0)),
       packageSize (size),
       sideFolder (std::move (folder)),
-      worker ([this] { walkLocalHeaders(); })
+      worker (sideFolder == juce::File() ? std::thread() : std::thread ([this] { walkLocalHeaders(); }))
 {
 }
 

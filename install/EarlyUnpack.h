@@ -36,7 +36,8 @@ struct EarlyCopy
 class EarlyUnpack final
 {
 public:
-    /** Reads the package through its own copy of `packageDescriptor`. */
+    /** Reads the package through its own copy of `packageDescriptor`.
+        Without a side folder it copies nothing. */
     EarlyUnpack (int packageDescriptor, juce::int64 packageSize, juce::File sideFolder);
     ~EarlyUnpack();
 

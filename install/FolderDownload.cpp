@@ -63,7 +63,7 @@ juce::Result FolderDownload::download (const juce::File& target)
     const auto part = target.getSiblingFile (target.getFileName() + ".part");
     const auto reporter = [this] (const juce::String& text, double fraction) { report (text, fraction); };
 
-    if (const auto fetched = PackageFetch (product, part, *this, reporter).run(); fetched.failed())
+    if (const auto fetched = PackageFetch (product, part, {}, *this, reporter).run(); fetched.failed())
     {
         part.deleteFile();
         return fetched;

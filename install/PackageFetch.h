@@ -15,7 +15,8 @@
     stop ends the download at once.
 
     While it downloads, its large stored entries are copied out into a side
-    folder (EarlyUnpack), for the unpack to use once the package is checked. */
+    folder (EarlyUnpack), for the unpack to use once the package is checked;
+    without a side folder nothing is copied out. */
 class PackageFetch final
 {
 public:
