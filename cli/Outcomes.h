@@ -3,19 +3,25 @@
 #include "catalog/Product.h"
 #include "cli/Console.h"
 #include "cli/Request.h"
+#include "verify/CopyCheck.h"
+
+#include <optional>
 
 /** Each product's outcome of an install, update or uninstall. As text, a
     line per product as it ends ("Name: message"; failures on the error
     stream). With --json, one document on standard output once all have
     ended, each product with a fixed outcome code beside the message:
     installed, updated, uninstalled, up-to-date, not-installed, kept,
-    failed, would-install, would-update or would-uninstall. */
+    failed, would-install, would-update, would-uninstall, and for verify and
+    repair intact, damaged, unknown and repaired. A damaged product's files
+    follow its message: as lines, or as the lists missing, changed and added. */
 class Outcomes final
 {
 public:
     Outcomes (const Request& request, Console& console);
 
-    void add (const Product& product, const juce::String& code, bool ok, const juce::String& message);
+    void add (const Product& product, const juce::String& code, bool ok, const juce::String& message,
+              const CopyCheckResult* damage = nullptr);
 
     /** Prints the JSON document, if asked for, and returns the exit code. */
     int finish (int exitCode);
@@ -25,6 +31,7 @@ private:
     {
         juce::String id, name, code, message;
         bool ok;
+        std::optional<CopyCheckResult> damage;
     };
 
     const Request& request;

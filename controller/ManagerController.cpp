@@ -3,11 +3,30 @@
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
 #include "install/ProductActions.h"
+#include "install/RecordedProduct.h"
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
 #include "storage/DataFolder.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
+
+namespace
+{
+    Note verifyNote (const Product& product, const CopyCheckResult& result)
+    {
+        if (! result.known)
+            return { true, product.name + " was installed before its files were recorded, so they can't be checked." };
+
+        if (result.isDamaged())
+            return { false, "Some files of " + product.name + " have changed or are missing." };
+
+        return { true, "All files of " + product.name + " match what was installed." };
+    }
+}
+
+const char* const ManagerController::noRecordToRepair =
+    "It was installed before its files were recorded, so there is no record to repair it from. "
+    "Uninstalling and installing it again keeps one.";
 
 const char* const ManagerController::sessionNotStored =
     "You're logged in, but the login couldn't be saved on this Mac: you'll be asked to log in again next time.";
@@ -24,9 +43,27 @@ ManagerController::ManagerController (juce::String sessionToken, juce::String ch
     installs.onFinished = [this] (const Product& product, const Note& outcome)
     {
         if (outcome.ok)
+        {
             InstalledProducts::recordInstall (product, channel);
+            lastChecks.erase (product.id);
+        }
 
         noteArrived (product.id, outcome);
+    };
+
+    verifies.onChanged = [this] (const juce::String& productId)
+    {
+        if (onVerifyChanged)
+            onVerifyChanged (productId);
+    };
+
+    verifies.onFinished = [this] (const Product& product, const CopyCheckResult& result)
+    {
+        if (result.stopped)
+            return;
+
+        lastChecks[product.id] = result;
+        noteArrived (product.id, verifyNote (product, result));
     };
 }
 
@@ -36,6 +73,7 @@ ManagerController::~ManagerController()
         loginCancel->store (true);
 
     installs.cancelAll();
+    verifies.cancelAll();
 }
 
 //==============================================================================
@@ -84,7 +122,10 @@ Note ManagerController::uninstall (const Product& product)
                                                       : ProductActions::uninstall (product);
 
     if (note.ok)
+    {
         InstalledProducts::recordUninstall (product);
+        lastChecks.erase (product.id);
+    }
 
     noteArrived (product.id, note);
     return note;
@@ -94,6 +135,32 @@ void ManagerController::openApp (const Product& product)
 {
     if (const auto failure = ProductActions::openApp (product))
         noteArrived (product.id, *failure);
+}
+
+void ManagerController::startVerify (const Product& product)
+{
+    verifies.start (product);
+}
+
+std::optional<CopyCheckResult> ManagerController::lastCheckOf (const juce::String& productId) const
+{
+    if (const auto found = lastChecks.find (productId); found != lastChecks.end())
+        return found->second;
+
+    return std::nullopt;
+}
+
+void ManagerController::startRepair (const Product& product)
+{
+    if (const auto record = PlacedFiles::read (product.id))
+    {
+        const auto recorded = asRecorded (product, *record);
+        installs.start (recorded, standaloneAppFor (recorded, std::nullopt));
+    }
+    else
+    {
+        noteArrived (product.id, { false, noRecordToRepair });
+    }
 }
 
 std::optional<bool> ManagerController::appChoice (const juce::String& productId) const

@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogResult.h"
 #include "controller/Installs.h"
+#include "controller/Verifies.h"
 #include "controller/Workers.h"
 #include "install/Note.h"
 #include "server/Account.h"
@@ -57,6 +58,9 @@ public:
     /** A product's install started, reported progress or ended. */
     std::function<void (const juce::String& productId)> onInstallChanged;
 
+    /** A product's check of its files started, reported progress or ended. */
+    std::function<void (const juce::String& productId)> onVerifyChanged;
+
     /** A product's note was kept: the outcome of an install, an uninstall or
         a failed "Open app". */
     std::function<void (const juce::String& productId)> onNote;
@@ -106,6 +110,26 @@ public:
     void openApp (const Product& product);
 
     //==============================================================================
+    /** Starts checking the installed product's files against what its
+        install placed, in the background, unless that runs already. The
+        outcome is kept as its note, and what was found as its last check. */
+    void startVerify (const Product& product);
+
+    void cancelVerify (const juce::String& productId)                   { verifies.cancel (productId); }
+    bool isVerifying (const juce::String& productId) const              { return verifies.isRunning (productId); }
+
+    /** The fraction of the product's files checked so far; nothing when no check runs. */
+    std::optional<double> verifyProgress (const juce::String& productId) const { return verifies.progressOf (productId); }
+
+    /** What the product's last finished check found, until it is installed,
+        repaired or uninstalled again. */
+    std::optional<CopyCheckResult> lastCheckOf (const juce::String& productId) const;
+
+    /** Reinstalls the version of the product that its install recorded,
+        with the formats placed then, as an update does. */
+    void startRepair (const Product& product);
+
+    //==============================================================================
     const juce::String& getSession() const noexcept                     { return session; }
     bool isLoggedIn() const noexcept                                    { return session.isNotEmpty(); }
     const juce::String& getChannel() const noexcept                     { return channel; }
@@ -134,6 +158,7 @@ public:
     void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }
 
     static const char* const sessionNotStored;
+    static const char* const noRecordToRepair;
 
 private:
     friend struct ManagerControllerProbe;
@@ -165,6 +190,8 @@ private:
     std::map<juce::String, bool> appChoices;
 
     Installs installs;
+    Verifies verifies;
+    std::map<juce::String, CopyCheckResult> lastChecks;
 
     // Declared last, so that going starts with waiting for the work.
     Workers workers;

@@ -3,6 +3,9 @@
 #include "catalog/Product.h"
 #include "install/BundlePlacing.h"
 #include "install/InstallWorkFolder.h"
+#include "install/PlacedFiles.h"
+
+class PackageUnpack;
 
 #include <atomic>
 #include <functional>
@@ -56,6 +59,8 @@ public:
 
 private:
     juce::Result downloadAndPlace();
+    juce::Result placeAndRecord (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack);
+    PlacedFiles placedFilesOf (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack) const;
     std::vector<BundlePlacing::Bundle> bundlesToPlace() const;
     bool packageHoldsApp() const;
     static juce::Result checkUnpacked (const std::vector<BundlePlacing::Bundle>& bundles);

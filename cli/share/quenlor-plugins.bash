@@ -2,7 +2,7 @@
 # and the channels.
 _quenlor_plugins() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list outdated install update uninstall login logout whoami log help"
+    local commands="list outdated install update uninstall verify repair login logout whoami log help"
     local words
 
     if [ "$COMP_CWORD" -eq 1 ]; then
@@ -15,6 +15,8 @@ _quenlor_plugins() {
             install)         words="--no-app --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
             update)          words="--all --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
             uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            verify)          words="--json --quiet -q --verbose -v --help" ;;
+            repair)          words="--json --quiet -q --wait --verbose -v --help" ;;
             login)           words="--no-browser --verbose -v --help" ;;
             log)             words="--lines -n --verbose -v --help" ;;
             help)            words=$commands ;;

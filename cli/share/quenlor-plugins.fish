@@ -1,6 +1,6 @@
 # Fish completion for quenlor-plugins: its commands, each command's options,
 # and the channels.
-set -l commands list outdated install update uninstall login logout whoami log help
+set -l commands list outdated install update uninstall verify repair login logout whoami log help
 
 complete -c quenlor-plugins -f
 complete -c quenlor-plugins -n "not __fish_seen_subcommand_from $commands" -a "$commands"
@@ -9,10 +9,10 @@ complete -c quenlor-plugins -s h -l help -d "Print the help"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from $commands" -s v -l verbose -d "Name the server after a failure"
 
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall" -l channel -x -a "public beta" -d "The product list to use"
-complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall" -l json -d "One JSON document"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from list outdated install update uninstall verify repair" -l json -d "One JSON document"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -l dry-run -d "Say what would be done, and do nothing"
-complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -s q -l quiet -d "Show no progress"
-complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall" -l wait -d "Wait for another install to finish"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall verify repair" -s q -l quiet -d "Show no progress"
+complete -c quenlor-plugins -n "__fish_seen_subcommand_from install update uninstall repair" -l wait -d "Wait for another install to finish"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from install" -l no-app -d "Only the AU and VST3"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from update" -l all -d "Every installed product that has an update"
 complete -c quenlor-plugins -n "__fish_seen_subcommand_from uninstall" -s y -l yes -d "Do not ask first"
