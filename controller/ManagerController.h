@@ -125,6 +125,11 @@ public:
         repaired or uninstalled again. */
     std::optional<CopyCheckResult> lastCheckOf (const juce::String& productId) const;
 
+    /** True when the installed product's copy has visibly lost files since
+        its install: a recorded file missing or of another size. Reads no
+        file, so that each list rebuild can ask. */
+    bool copyLooksDamaged (const Product& product) const                { return CopyCheck::looksDamaged (product); }
+
     /** Reinstalls the version of the product that its install recorded,
         with the formats placed then, as an update does. */
     void startRepair (const Product& product);
