@@ -28,6 +28,7 @@ namespace
         const auto bundle = folder.getChildFile ("Glass Organ.vst3");
         const auto samples = bundle.getChildFile ("Contents/Resources/Samples");
         samples.createDirectory();
+        bundle.getChildFile ("Contents/Resources/Presets").createDirectory();
 
         for (int i = 0; i < 2000; ++i)
             bundle.getChildFile ("Contents/Resources/Presets/preset " + juce::String (i) + ".xml")
@@ -85,9 +86,9 @@ int main (int argc, char** argv)
     const auto best = juce::jmin (ours, oursAgain), bestReference = juce::jmin (reference, referenceAgain);
     std::cout << "verify of " << result.recorded << " files, " << mebibytes << " MiB ("
               << juce::String (std::thread::hardware_concurrency()) << " cores)\n"
-              << "  verify:     " << juce::String (best, 3) << " s  (" << juce::String ((double) mebibytes / best, 0) << " MiB/s)"
+              << "  verify:     " << juce::String (best, 3) << " s  (" << juce::String ((double) mebibytes / best, 1) << " MiB/s)"
               << (result.matches() ? "" : "  DID NOT MATCH") << "\n"
-              << "  sha256sum:  " << juce::String (bestReference, 3) << " s  (" << juce::String ((double) mebibytes / bestReference, 0) << " MiB/s)\n"
+              << "  sha256sum:  " << juce::String (bestReference, 3) << " s  (" << juce::String ((double) mebibytes / bestReference, 1) << " MiB/s)\n"
               << "  ratio verify / sha256sum: " << juce::String (best / bestReference, 2) << std::endl;
 
     folder.deleteRecursively();
