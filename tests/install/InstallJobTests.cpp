@@ -635,6 +635,7 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
     newAu.moveFileTo (au);
 
     setup.server.setFault (PackageServer::Fault::notFound);
+    DownloadCache().remove (setup.product.sha256); // kept for a repair; this job must download
     const auto outcome = setup.runJob();
 
     EXPECT_EQ (outcome.message, "The download server refused (error 404).");
