@@ -116,6 +116,19 @@ namespace
         download->add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
         addChannelOption (*download, arguments);
 
+        auto* verify = addCommand (app, "verify", "Checks installed products' files against what their installs placed",
+                                   commands, Command::verify);
+        addIds (*verify, arguments);
+        verify->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
+        verify->add_flag ("--json", request.json, "Prints each product's outcome, with its damaged files, as one JSON document at the end");
+
+        auto* repair = addCommand (app, "repair", "Reinstalls the installed version of damaged products", commands, Command::repair);
+        addIds (*repair, arguments);
+        repair->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
+        repair->add_flag ("--wait", request.wait,
+                          "Waits (up to 10 minutes) for another program's install of a product to finish, instead of failing");
+        repair->add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);
         login->add_flag ("--no-browser", request.noBrowser, "Prints the login address without opening the browser");
 
@@ -141,10 +154,11 @@ namespace
     }
 
     /** The check the parser can't express: a command that acts on products
-        needs their ids (update takes --all instead). */
+        needs their ids (update takes --all instead, verify checks them all). */
     std::optional<juce::String> missingIds (const CLI::App& command, const Arguments& arguments)
     {
-        const auto takesIds = command.get_option_no_throw ("ids") != nullptr;
+        // verify without ids checks every installed product.
+        const auto takesIds = command.get_option_no_throw ("ids") != nullptr && command.get_name() != "verify";
 
         if (! takesIds || ! arguments.ids.empty() || arguments.request.all)
             return std::nullopt;

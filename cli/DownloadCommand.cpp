@@ -2,6 +2,7 @@
 #include "cli/CatalogLoad.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
+#include "cli/JsonCodes.h"
 #include "cli/MessageLoop.h"
 #include "cli/NotStarted.h"
 #include "cli/Outcomes.h"
@@ -47,8 +48,8 @@ namespace
     {
         switch (outcome)
         {
-            case FolderDownload::Outcome::downloaded:   return "downloaded";
-            case FolderDownload::Outcome::alreadyThere: return "already-downloaded";
+            case FolderDownload::Outcome::downloaded:   return JsonCodes::downloaded;
+            case FolderDownload::Outcome::alreadyThere: return JsonCodes::alreadyDownloaded;
             case FolderDownload::Outcome::failed:       break;
         }
 

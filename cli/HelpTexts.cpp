@@ -7,7 +7,8 @@ namespace
     const char* const exitCodes =
         "Exit codes:\n"
         "  0    done (also when there was nothing to do)\n"
-        "  1    a product's install, update, uninstall or download failed, or the output couldn't be written\n"
+        "  1    a product's install, update, uninstall, download or repair failed, a verified product\n"
+        "       is damaged or not installed, or the output couldn't be written\n"
         "  2    the command line is wrong, or a question needs a terminal (use --yes)\n"
         "  3    the product list couldn't be loaded (from the server, or with --from from the folder)\n"
         "  4    listed from the records of installed products, without the product list\n"
@@ -38,6 +39,10 @@ namespace
                        "  quenlor-plugins install --from /Volumes/USB/quenlor --all\n" },
         { "uninstall", "  quenlor-plugins uninstall tidal-delay\n"
                        "  quenlor-plugins uninstall --yes tidal-delay glass-organ\n" },
+        { "verify",    "  quenlor-plugins verify\n"
+                       "  quenlor-plugins verify glass-organ --json\n" },
+        { "repair",    "  quenlor-plugins repair glass-organ\n"
+                       "  quenlor-plugins repair glass-organ tidal-delay --quiet\n" },
         { "login",     "  quenlor-plugins login\n"
                        "  quenlor-plugins login --no-browser\n" },
         { "logout",    "  quenlor-plugins logout\n" },

@@ -2,7 +2,8 @@
 
 /** The fixed codes that the JSON documents give beside the texts for people:
     where a product stands (`list --json`, `outdated --json`) and what became
-    of it (`install`, `update` and `uninstall --json`). One table, so that a
+    of it (`install`, `update`, `uninstall`, `download`, `verify` and
+    `repair --json`). One table, so that a
     state and an outcome that say the same thing say it in the same word.
     Scripts test for them: a code never changes its spelling or meaning. */
 namespace JsonCodes
@@ -24,4 +25,12 @@ namespace JsonCodes
     constexpr const char* wouldInstall = "would-install";
     constexpr const char* wouldUpdate = "would-update";
     constexpr const char* wouldUninstall = "would-uninstall";
+    constexpr const char* downloaded = "downloaded";
+    constexpr const char* alreadyDownloaded = "already-downloaded";
+    constexpr const char* repaired = "repaired";
+
+    // What a check of an installed product's files found.
+    constexpr const char* intact = "intact";
+    constexpr const char* damaged = "damaged";
+    constexpr const char* unknown = "unknown";   // installed before its files were recorded
 }

@@ -14,8 +14,39 @@ namespace
             case Request::Command::update:    return "update";
             case Request::Command::uninstall: return "uninstall";
             case Request::Command::download:  return "download";
+            case Request::Command::verify:    return "verify";
+            case Request::Command::repair:    return "repair";
             default:                          return "";
         }
+    }
+
+    // Each file on a line of its own, as a file's name may be long.
+    juce::String damageLines (const CopyCheckResult& damage)
+    {
+        juce::String lines;
+
+        for (const auto& [word, paths] : { std::pair { "missing", &damage.missing }, { "changed", &damage.changed },
+                                           { "added", &damage.added } })
+            for (const auto& path : *paths)
+                lines << "\n" << word << ":  " << path;
+
+        return lines;
+    }
+
+    juce::String jsonList (const juce::StringArray& texts)
+    {
+        juce::StringArray quoted;
+
+        for (const auto& text : texts)
+            quoted.add (jsonQuoted (text));
+
+        return "[" + quoted.joinIntoString (", ") + "]";
+    }
+
+    juce::String damageMembers (const CopyCheckResult& damage)
+    {
+        return ", \"missing\": " + jsonList (damage.missing) + ", \"changed\": " + jsonList (damage.changed)
+             + ", \"added\": " + jsonList (damage.added);
     }
 }
 
@@ -25,14 +56,21 @@ Outcomes::Outcomes (const Request& requestToUse, Console& consoleToUse)
 }
 
 void Outcomes::add (const Product& product, const juce::String& code, bool ok, const juce::String& message,
-                    const ServerAnswer& server)
+                    const ServerAnswer& server, const CopyCheckResult* damage)
 {
     if (request.json)
-        entries.push_back ({ product.id, product.name, code, inProgramWords (message).trimEnd(), ok });
-    else if (ok)
-        console.out << ProgressLine::outcome (product.name, message) << std::endl;
+    {
+        entries.push_back ({ product.id, product.name, code, inProgramWords (message).trimEnd(), ok,
+                             damage != nullptr ? std::optional<CopyCheckResult> (*damage) : std::nullopt });
+        return;
+    }
+
+    const auto shown = damage != nullptr ? message + damageLines (*damage) : message;
+
+    if (ok)
+        console.out << ProgressLine::outcome (product.name, shown) << std::endl;
     else
-        console.err << ProgressLine::outcome (product.name, message)
+        console.err << ProgressLine::outcome (product.name, shown)
                     << (server.host.isNotEmpty() ? serverNote (request, server) : juce::String()) << std::endl;
 }
 
@@ -46,7 +84,8 @@ int Outcomes::finish (int exitCode)
     for (const auto& entry : entries)
         products.add ("    { \"id\": " + jsonQuoted (entry.id) + ", \"name\": " + jsonQuoted (entry.name)
                       + ", \"outcome\": " + jsonQuoted (entry.code) + ", \"ok\": " + (entry.ok ? "true" : "false")
-                      + ", \"message\": " + jsonQuoted (entry.message) + " }");
+                      + ", \"message\": " + jsonQuoted (entry.message)
+                      + (entry.damage.has_value() ? damageMembers (*entry.damage) : juce::String()) + " }");
 
     const auto list = products.isEmpty() ? juce::String ("[]") : "[\n" + products.joinIntoString (",\n") + "\n  ]";
     console.out << "{\n  \"schemaVersion\": 1,\n  \"command\": " << jsonQuoted (commandName (request.command)) << ",\n  \"products\": " << list << "\n}\n";

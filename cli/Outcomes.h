@@ -4,14 +4,19 @@
 #include "cli/Console.h"
 #include "cli/Request.h"
 #include "server/ServerAnswer.h"
+#include "verify/CopyCheck.h"
 
-/** Each product's outcome of an install, update, uninstall or download. As
-    text, a line per product as it ends ("Name: message"; failures on the
-    error stream). With --json, one document on standard output once all
+#include <optional>
+
+/** Each product's outcome of an install, update, uninstall, download, verify
+    or repair. As text, a line per product as it ends ("Name: message";
+    failures on the error stream). With --json, one document on standard output once all
     have ended, each product with a fixed outcome code beside the message:
     installed, updated, uninstalled, up-to-date, not-installed, kept,
     failed, would-install, would-update, would-uninstall, downloaded or
-    already-downloaded. */
+    already-downloaded, and for verify and repair intact, damaged, unknown and
+    repaired. A damaged product's files follow its message: as lines, or as
+    the lists missing, changed and added. */
 class Outcomes final
 {
 public:
@@ -20,7 +25,7 @@ public:
     /** With --verbose, a failure is followed by the server that the
         product's download asked, when there was one. */
     void add (const Product& product, const juce::String& code, bool ok, const juce::String& message,
-              const ServerAnswer& server = {});
+              const ServerAnswer& server = {}, const CopyCheckResult* damage = nullptr);
 
     /** Prints the JSON document, if asked for, and returns the exit code. */
     int finish (int exitCode);
@@ -30,6 +35,7 @@ private:
     {
         juce::String id, name, code, message;
         bool ok;
+        std::optional<CopyCheckResult> damage;
     };
 
     const Request& request;

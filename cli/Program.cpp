@@ -4,7 +4,9 @@
 #include "cli/InstallCommands.h"
 #include "cli/ListCommand.h"
 #include "cli/LogCommand.h"
+#include "cli/RepairCommand.h"
 #include "cli/UninstallCommand.h"
+#include "cli/VerifyCommand.h"
 #include "controller/StartUp.h"
 
 namespace
@@ -21,6 +23,8 @@ namespace
             case Command::update:    return runInstallOrUpdate (request, console);
             case Command::uninstall: return runUninstall (request, console);
             case Command::download:  return runDownload (request, console);
+            case Command::verify:    return runVerifyCommand (request, console);
+            case Command::repair:    return runRepairCommand (request, console);
             case Command::login:     return runLogin (request, console);
             case Command::logout:    return runLogout (request, console);
             case Command::whoami:    return runWhoAmI (request, console);

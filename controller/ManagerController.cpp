@@ -5,12 +5,31 @@
 #include "install/OfflineFolder.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductActions.h"
+#include "install/RecordedProduct.h"
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
 #include "storage/DataFolder.h"
 #include "storage/KnownProducts.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
+
+namespace
+{
+    Note verifyNote (const Product& product, const CopyCheckResult& result)
+    {
+        if (! result.known)
+            return { true, product.name + " was installed before its files were recorded, so they can't be checked." };
+
+        if (result.isDamaged())
+            return { false, "Some files of " + product.name + " have changed or are missing." };
+
+        return { true, "All files of " + product.name + " match what was installed." };
+    }
+}
+
+const char* const ManagerController::noRecordToRepair =
+    "It was installed before its files were recorded, so there is no record to repair it from. "
+    "Uninstalling and installing it again keeps one.";
 
 const char* const ManagerController::sessionNotStored =
     "You're logged in, but the login couldn't be saved on this Mac: you'll be asked to log in again next time.";
@@ -25,6 +44,21 @@ ManagerController::ManagerController (juce::String sessionToken, juce::String ch
     };
 
     installs.onFinished = [this] (const Product& product, const Note& outcome) { installFinished (product, outcome); };
+
+    verifies.onChanged = [this] (const juce::String& productId)
+    {
+        if (onVerifyChanged)
+            onVerifyChanged (productId);
+    };
+
+    verifies.onFinished = [this] (const Product& product, const CopyCheckResult& result)
+    {
+        if (result.stopped)
+            return;
+
+        lastChecks[product.id] = result;
+        noteArrived (product.id, verifyNote (product, result));
+    };
 }
 
 ManagerController::~ManagerController()
@@ -33,6 +67,7 @@ ManagerController::~ManagerController()
         loginCancel->store (true);
 
     installs.cancelAll();
+    verifies.cancelAll();
 }
 
 //==============================================================================
@@ -76,7 +111,10 @@ void ManagerController::startInstall (const Product& product)
 void ManagerController::installFinished (const Product& product, const Note& outcome)
 {
     if (outcome.ok)
+    {
         InstalledProducts::recordInstall (product, channel);
+        lastChecks.erase (product.id);
+    }
 
     noteArrived (product.id, outcome);
 
@@ -165,7 +203,10 @@ Note ManagerController::uninstall (const Product& product)
                                                       : ProductActions::uninstall (product);
 
     if (note.ok)
+    {
         InstalledProducts::recordUninstall (product);
+        lastChecks.erase (product.id);
+    }
 
     noteArrived (product.id, note);
     return note;
@@ -175,6 +216,32 @@ void ManagerController::openApp (const Product& product)
 {
     if (const auto failure = ProductActions::openApp (product))
         noteArrived (product.id, *failure);
+}
+
+void ManagerController::startVerify (const Product& product)
+{
+    verifies.start (product);
+}
+
+std::optional<CopyCheckResult> ManagerController::lastCheckOf (const juce::String& productId) const
+{
+    if (const auto found = lastChecks.find (productId); found != lastChecks.end())
+        return found->second;
+
+    return std::nullopt;
+}
+
+void ManagerController::startRepair (const Product& product)
+{
+    if (const auto record = PlacedFiles::read (product.id))
+    {
+        const auto recorded = asRecorded (product, *record);
+        installs.start (recorded, standaloneAppFor (recorded, std::nullopt));
+    }
+    else
+    {
+        noteArrived (product.id, { false, noRecordToRepair });
+    }
 }
 
 std::optional<bool> ManagerController::appChoice (const juce::String& productId) const

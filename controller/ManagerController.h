@@ -3,6 +3,7 @@
 #include "catalog/CatalogResult.h"
 #include "controller/Installs.h"
 #include "controller/UpdateAll.h"
+#include "controller/Verifies.h"
 #include "controller/Workers.h"
 #include "install/Note.h"
 #include "server/Account.h"
@@ -60,6 +61,8 @@ public:
 
     /** "Update all" started, moved on to the next product or ended. */
     std::function<void()> onUpdateAllChanged;
+    /** A product's check of its files started, reported progress or ended. */
+    std::function<void (const juce::String& productId)> onVerifyChanged;
 
     /** A product's note was kept: the outcome of an install, an uninstall or
         a failed "Open app". */
@@ -147,6 +150,31 @@ public:
     void openApp (const Product& product);
 
     //==============================================================================
+    /** Starts checking the installed product's files against what its
+        install placed, in the background, unless that runs already. The
+        outcome is kept as its note, and what was found as its last check. */
+    void startVerify (const Product& product);
+
+    void cancelVerify (const juce::String& productId)                   { verifies.cancel (productId); }
+    bool isVerifying (const juce::String& productId) const              { return verifies.isRunning (productId); }
+
+    /** The fraction of the product's files checked so far; nothing when no check runs. */
+    std::optional<double> verifyProgress (const juce::String& productId) const { return verifies.progressOf (productId); }
+
+    /** What the product's last finished check found, until it is installed,
+        repaired or uninstalled again. */
+    std::optional<CopyCheckResult> lastCheckOf (const juce::String& productId) const;
+
+    /** True when the installed product's copy has visibly lost files since
+        its install: a recorded file missing or of another size. Reads no
+        file, so that each list rebuild can ask. */
+    bool copyLooksDamaged (const Product& product) const                { return CopyCheck::looksDamaged (product); }
+
+    /** Reinstalls the version of the product that its install recorded,
+        with the formats placed then, as an update does. */
+    void startRepair (const Product& product);
+
+    //==============================================================================
     const juce::String& getSession() const noexcept                     { return session; }
     bool isLoggedIn() const noexcept                                    { return session.isNotEmpty(); }
     const juce::String& getChannel() const noexcept                     { return channel; }
@@ -182,6 +210,7 @@ public:
     void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }
 
     static const char* const sessionNotStored;
+    static const char* const noRecordToRepair;
 
 private:
     friend struct ManagerControllerProbe;
@@ -221,6 +250,8 @@ private:
 
     Installs installs;
     UpdateAll updateAll;
+    Verifies verifies;
+    std::map<juce::String, CopyCheckResult> lastChecks;
 
     // Declared last, so that going starts with waiting for the work.
     Workers workers;

@@ -74,13 +74,13 @@ void InstallJob::run()
     startedAt = juce::Time::getMillisecondCounterHiRes();
     const auto result = downloadAndPlace();
 
-    if (result.failed())
-    {
-        if (workFolder.isTaken())
-            DownloadCache().keepAgain (product.sha256, workFolder.package());
+    // Kept either way: a failed unpack or placing never costs a second
+    // download, and a repair of what was placed needs none.
+    if (workFolder.isTaken())
+        DownloadCache().keepAgain (product.sha256, workFolder.package());
 
+    if (result.failed())
         return finish (false, result.getErrorMessage());
-    }
 
     finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
 }
@@ -106,8 +106,8 @@ juce::Result InstallJob::downloadAndPlace()
         return fetched;
 
     report ("Unpacking...", -1.0);
-
-    const auto unpacked = PackageUnpack (workFolder.package(), workFolder.unpacked(), *this, fetch.earlyCopies()).run();
+    PackageUnpack unpack (workFolder.package(), workFolder.unpacked(), *this, fetch.earlyCopies());
+    const auto unpacked = unpack.run();
     workFolder.earlyCopies().deleteRecursively();
 
     if (unpacked.failed())
@@ -127,7 +127,35 @@ juce::Result InstallJob::downloadAndPlace()
     if (threadShouldExit())
         return fail (InstallOutcome::cancelled);
 
-    return BundlePlacing (workFolder, move).place (bundles);
+    return placeAndRecord (bundles, unpack);
+}
+
+// The record of what was placed goes while the bundles move, so that a job
+// killed then leaves the product unknown rather than wrongly damaged; when
+// the previous bundles are put back, so is their record.
+juce::Result InstallJob::placeAndRecord (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack)
+{
+    const auto before = PlacedFiles::read (product.id);
+    PlacedFiles::forget (product.id);
+
+    const auto placed = BundlePlacing (workFolder, move).place (bundles);
+
+    if (placed.wasOk())
+        placedFilesOf (bundles, unpack).write();
+    else if (before.has_value())
+        before->write();
+
+    return placed;
+}
+
+PlacedFiles InstallJob::placedFilesOf (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack) const
+{
+    PlacedFiles placed { product.id, product.version, product.sha256, product.size, product.downloadUrl, {} };
+
+    for (const auto& bundle : bundles)
+        placed.bundles.push_back ({ bundle.target.getFullPathName(), unpack.placedIn (bundle.source.getFileName()) });
+
+    return placed;
 }
 
 // Every bundle is there, a folder, and intact, before anything is replaced.

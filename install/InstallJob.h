@@ -3,7 +3,10 @@
 #include "catalog/Product.h"
 #include "install/BundlePlacing.h"
 #include "install/InstallWorkFolder.h"
+#include "install/PlacedFiles.h"
 #include "server/ServerAnswer.h"
+
+class PackageUnpack;
 
 #include <atomic>
 #include <functional>
@@ -61,6 +64,8 @@ public:
 
 private:
     juce::Result downloadAndPlace();
+    juce::Result placeAndRecord (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack);
+    PlacedFiles placedFilesOf (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack) const;
     std::vector<BundlePlacing::Bundle> bundlesToPlace() const;
     bool packageHoldsApp() const;
     static juce::Result checkUnpacked (const std::vector<BundlePlacing::Bundle>& bundles);

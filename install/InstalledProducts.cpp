@@ -1,6 +1,7 @@
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
 #include "install/Locations.h"
+#include "install/PlacedFiles.h"
 #include "install/ProductState.h"
 #include "storage/Inventory.h"
 
@@ -74,6 +75,7 @@ void recordInstall (const Product& product, const juce::String& channel)
 void recordUninstall (const Product& product)
 {
     Inventory::change ([&] (std::vector<InventoryRecord>& records) { removeId (records, product.id); });
+    PlacedFiles::forget (product.id);
 }
 
 void rebuildFrom (const juce::Array<Product>& detected, const juce::String& channel)

@@ -12,7 +12,8 @@ namespace InstalledProducts
         bundles now in place. */
     void recordInstall (const Product& product, const juce::String& channel);
 
-    /** After an uninstall of the product: its record goes. */
+    /** After an uninstall of the product: its record goes, with the record
+        of the files its install placed. */
     void recordUninstall (const Product& product);
 
     /** Brings the records of the catalog's products in line with what is

@@ -9,6 +9,8 @@
 #include "install/UnpackedTreeCheck.h"
 #include "install/UnpackRoom.h"
 #include "platform/Platform.h"
+#include "verify/BundleContents.h"
+#include "verify/FileDigest.h"
 
 namespace
 {
@@ -73,7 +75,7 @@ juce::Result PackageUnpack::run()
         if (const auto compared = checkUnpackedTree (destination, checked); compared.failed())
             return fail ("Couldn't unpack the download: " + compared.getErrorMessage());
 
-        return juce::Result::ok();
+        return keepPlacedByReading();
     }
 
     ArchiveUnpacker unpacker (package, checked, destination, copiesFor (checked, earlyCopies));
@@ -89,6 +91,61 @@ juce::Result PackageUnpack::run()
 
     if (unpacked.failed())
         return fail ("Couldn't unpack the download: " + unpacked.getErrorMessage());
+
+    keepPlaced (checked, unpacker.fileDigests());
+    return juce::Result::ok();
+}
+
+std::vector<PlacedFile> PackageUnpack::placedIn (const juce::String& topFolderName) const
+{
+    const auto found = placed.find (topFolderName);
+    return found != placed.end() ? found->second : std::vector<PlacedFile>();
+}
+
+// What this process wrote is known as it was written.
+void PackageUnpack::keepPlaced (const CheckedArchive& checked, const std::vector<juce::String>& digests)
+{
+    for (size_t i = 0; i < checked.entries.size(); ++i)
+    {
+        const auto& entry = checked.entries[i];
+
+        if (entry.path.size() < 2 || entry.kind == CheckedEntry::Kind::folder)
+            continue;
+
+        const auto inside = entry.path.joinIntoString ("/", 1);
+        placed[entry.path[0]].push_back (entry.kind == CheckedEntry::Kind::link ? PlacedFile { inside, 0, {}, entry.linkTarget }
+                                                                                : PlacedFile { inside, entry.size, digests[i], {} });
+    }
+}
+
+// The system's unpacker writes what it writes: its files are read back once.
+juce::Result PackageUnpack::keepPlacedByReading()
+{
+    const auto shouldStop = [this] { return job.threadShouldExit(); };
+
+    for (const auto& top : destination.findChildFiles (juce::File::findDirectories, false))
+    {
+        if (top.isSymbolicLink())
+            continue;
+
+        auto& files = placed[top.getFileName()];
+
+        for (auto& [path, file] : bundleContents (top))
+        {
+            if (! file.isLink())
+            {
+                const auto digest = fileDigest (top.getChildFile (path), {}, shouldStop);
+
+                if (! digest.has_value())
+                    return fail (job.threadShouldExit() ? InstallOutcome::cancelled
+                                                        : "Couldn't unpack the download: couldn't read " + path + ".");
+
+                file.sha256 = *digest;
+            }
+
+            files.push_back (file);
+        }
+    }
 
     return juce::Result::ok();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "install/EarlyUnpack.h"
+#include "install/PlacedFiles.h"
 
 #include <juce_core/juce_core.h>
+
+#include <map>
 
 /** Unpacks a checked package into a new folder, in this process or, for an
     archive that carries what only the system's own unpacker puts back, in
@@ -16,11 +19,19 @@ public:
 
     juce::Result run();
 
+    /** After a run that succeeded: the files and links unpacked into the
+        top folder of this name, by their paths inside it, with each file's
+        size and digest. */
+    std::vector<PlacedFile> placedIn (const juce::String& topFolderName) const;
+
 private:
     juce::Result runSystemUnpacker (juce::int64 sizeLimit);
+    void keepPlaced (const CheckedArchive& checked, const std::vector<juce::String>& digests);
+    juce::Result keepPlacedByReading();
 
     const juce::File package;
     const juce::File destination;
     juce::Thread& job;
     const std::vector<EarlyCopy> earlyCopies;
+    std::map<juce::String, std::vector<PlacedFile>> placed;
 };

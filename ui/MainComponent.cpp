@@ -71,6 +71,10 @@ MainComponent::MainComponent()
     {
         productList.installChanged (productId, controller.isAnyInstallRunning());
     };
+    controller.onVerifyChanged = [this] (const juce::String& productId)
+    {
+        productList.installChanged (productId, controller.isAnyInstallRunning());
+    };
 
     // After every note the account is loaded again, which rebuilds the list
     // to show the note. Posted: a note may come from a row's own click, and

@@ -81,8 +81,23 @@ namespace
     }
 }
 
+namespace
+{
+    // A note of its own wins; without one, a copy that visibly lost files
+    // says so, in the look of a failed action.
+    Note noteFor (const ManagerController& controller, const Product& product)
+    {
+        const auto kept = controller.noteFor (product.id);
+
+        if (kept.text.isEmpty() && controller.copyLooksDamaged (product))
+            return { false, "Some files of " + product.name + " have changed or are missing." };
+
+        return kept;
+    }
+}
+
 ProductRow::ProductRow (ManagerController& controllerToUse, Product productToShow)
-    : controller (controllerToUse), product (std::move (productToShow)), note (controller.noteFor (product.id))
+    : controller (controllerToUse), product (std::move (productToShow)), note (noteFor (controller, product))
 {
     // The list finds a focused control again by these names after a rebuild.
     mainButton.setComponentID ("main");
@@ -160,7 +175,7 @@ void ProductRow::showControls()
 
 void ProductRow::installChanged()
 {
-    busy = controller.isInstalling (product.id);
+    busy = controller.isInstalling (product.id) || controller.isVerifying (product.id);
     showControls();
 
     if (! busy)
@@ -174,14 +189,27 @@ void ProductRow::installChanged()
 
 juce::String ProductRow::busyText() const
 {
+    if (controller.isVerifying (product.id))
+        return "Verifying...";
+
     const auto reported = controller.installProgress (product.id);
     return reported.has_value() ? reported->text : juce::String();
 }
 
 double ProductRow::progress() const
 {
+    if (const auto verified = controller.verifyProgress (product.id))
+        return *verified;
+
     const auto reported = controller.installProgress (product.id);
     return reported.has_value() ? reported->fraction : -1.0;
+}
+
+// Damage is known from a finished check, or seen by the list's quick look.
+bool ProductRow::offersRepair() const
+{
+    const auto check = controller.lastCheckOf (product.id);
+    return (check.has_value() && check->isDamaged()) || (! note.ok && controller.copyLooksDamaged (product));
 }
 
 void ProductRow::showMoreMenu()
@@ -190,6 +218,12 @@ void ProductRow::showMoreMenu()
 
     if (isInstalled())
     {
+        // The menu may outlive the row: what it starts goes through the controller, by copy.
+        menu.addItem ("Verify", [&controller = controller, installed = product] { controller.startVerify (installed); });
+
+        if (offersRepair())
+            menu.addItem ("Repair", [&controller = controller, installed = product] { controller.startRepair (installed); });
+
         menu.addItem (juce::String::fromUTF8 ("Uninstall\xe2\x80\xa6"), [chosen = onUninstallChosen]
         {
             if (chosen)

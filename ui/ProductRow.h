@@ -25,8 +25,8 @@ public:
         a copy: a menu left open through a rebuild still reaches it. */
     std::function<void()> onUninstallChosen;
 
-    /** The controller reported that the product's install started, moved
-        on or ended. */
+    /** The controller reported that the product's install or check of its
+        files started, moved on or ended. */
     void installChanged();
 
     const Product& getProduct() const noexcept     { return product; }
@@ -54,6 +54,7 @@ private:
     void timerCallback() override;
     juce::String busyText() const;
     double progress() const;
+    bool offersRepair() const;
 
     bool isInstalled() const;
     bool updateAvailable() const;

@@ -11,6 +11,7 @@ repo=$(cd "$(dirname "$0")/../.." && pwd)
 cli="$QUENLOR_E2E_BUILD/cli/quenlor-plugins"
 session_file="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/session"
 out="$sandbox/cli.out" err="$sandbox/cli.err"
+cache="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/downloads"
 
 # Runs the program without a terminal; sets rc.
 qp() {
@@ -202,6 +203,9 @@ expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 # --- update --all, on a terminal: a slow download's progress line is redrawn in place.
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 place_package GlassOrgan-2.0.0.zip
+# An earlier install left its package in the download cache, for a repair;
+# this update must download.
+rm -rf "$cache"
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 qp_on_terminal "" update --all
 server_post /test/fault '{"fault":""}' > /dev/null
@@ -301,6 +305,7 @@ expect_rc 0 "install after the stopped one"
 [ ! -s "$err" ] || fail "install --quiet showed progress: $(cat "$err")"
 expect_outcomes install tidal-delay:installed glass-organ:up-to-date
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
+rm -rf "$cache"
 hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip") / 2))
 start_app
 

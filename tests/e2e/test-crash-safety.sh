@@ -211,10 +211,11 @@ install_began() {
 }
 
 # The download cache sits beside the work folders; a finished install leaves
-# nothing in it.
+# nothing in it but the whole package it installed, kept for a repair.
 no_work_folders() {
     [ -z "$(ls -A "$work_root" 2>/dev/null | grep -vx downloads)" ] \
-        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null)" ] \
+        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null | grep -vx "$(basename "$partial")")" ] \
+        && { [ ! -e "$partial" ] || cmp -s "$partial" "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip"; } \
         && [ -z "$(ls -A "$vst3s" 2>/dev/null | grep '^\.')" ]
 }
 

@@ -3,6 +3,8 @@
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InterruptedInstalls.h"
+#include "install/PlacedFiles.h"
+#include "verify/BundleContents.h"
 #include "support/AudioUnitRefreshSpy.h"
 #include "support/MessagePump.h"
 #include "install/OtherVolume.h"
@@ -349,7 +351,7 @@ TEST (install, aPackageWithoutEveryBundleAtItsTopInstallsNothing)
     }
 }
 
-TEST (install, aDownloadThatMatchedIsKeptUntilItsInstallSucceeds)
+TEST (install, aDownloadThatMatchedIsKeptForTheNextJob)
 {
     Bench setup;
     setup.offer (setup.makePackage ("1.0", { ".component", ".vst3" }), "1.0");
@@ -363,7 +365,70 @@ TEST (install, aDownloadThatMatchedIsKeptUntilItsInstallSucceeds)
     EXPECT_EQ (setup.server.requestCount(), requestsBefore) << "no second download";
 
     EXPECT_TRUE (setup.runJob (false).ok);
-    EXPECT_FALSE (kept.exists());
+    EXPECT_EQ (kept.getSize(), setup.product.size) << "kept for a repair";
+}
+
+// Each placed bundle's files and links are recorded as they are on disk,
+// a framework's chain of links included; a job that fails keeps the
+// record of the copy it put back.
+TEST (install, anInstallRecordsEachFileAndLinkItPlaced)
+{
+    Bench setup;
+    const auto content = setup.packages().getChildFile ("content");
+    const auto framework = content.getChildFile ("MySynth.vst3/Contents/Frameworks/Engine.framework");
+
+    for (const auto* extension : { ".component", ".vst3", ".app" })
+        makeBundle (content.getChildFile (juce::String ("MySynth") + extension), "1.0");
+
+    framework.getChildFile ("Versions/A").createDirectory();
+    framework.getChildFile ("Versions/A/Engine").replaceWithText ("engine code");
+    ::symlink ("A", framework.getChildFile ("Versions/Current").getFullPathName().toRawUTF8());
+    ::symlink ("Versions/Current/Engine", framework.getChildFile ("Engine").getFullPathName().toRawUTF8());
+    setup.offer (setup.zipFolder (content, "framework.zip"), "1.0");
+    ASSERT_TRUE (setup.runJob().ok);
+
+    const auto placed = PlacedFiles::read ("mysynth");
+    ASSERT_TRUE (placed.has_value());
+    EXPECT_EQ (placed->version, "1.0");
+    EXPECT_EQ (placed->packageSha256, setup.product.sha256);
+    ASSERT_EQ (placed->bundles.size(), 3u);
+
+    auto links = 0;
+
+    for (const auto& bundle : placed->bundles)
+    {
+        SCOPED_TRACE (bundle.path);
+        const auto onDisk = bundleContents (bundle.folder());
+        ASSERT_EQ (bundle.files.size(), onDisk.size());
+
+        for (const auto& file : bundle.files)
+        {
+            ASSERT_TRUE (onDisk.count (file.path) == 1) << file.path;
+            const auto& there = onDisk.at (file.path);
+            links += file.isLink() ? 1 : 0;
+            EXPECT_EQ (file.linkTarget, there.linkTarget) << file.path;
+            EXPECT_EQ (file.size, there.size) << file.path;
+
+            if (! file.isLink())
+            {
+                EXPECT_EQ (file.sha256, sha256Of (bundle.folder().getChildFile (file.path))) << file.path;
+            }
+        }
+    }
+
+    EXPECT_EQ (links, 5) << "a link in each bundle, and the framework's two";
+    EXPECT_EQ (placed->bundles[1].path, Locations::vst3 (setup.product).getFullPathName());
+
+    const auto before = PlacedFiles::read ("mysynth");
+    setup.offer (setup.makePackage ("2.0"), "2.0");
+    const auto appFailsToGoInPlace = [] (const juce::File& from, const juce::File& to)
+    {
+        return ! (to.getFileName() == "MySynth.app" && from.getParentDirectory().getFileName() == "unpacked")
+            && InstallJob::moveFile (from, to);
+    };
+    EXPECT_FALSE (setup.runJob (true, appFailsToGoInPlace).ok);
+    EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+    EXPECT_EQ (PlacedFiles::read ("mysynth"), before);
 }
 
 TEST (install, aLinkAtThePackagesTopIsNoBundle)
@@ -570,6 +635,7 @@ TEST (install, whatAKilledRunLeftIsRolledBackBeforeTheNextJob)
     newAu.moveFileTo (au);
 
     setup.server.setFault (PackageServer::Fault::notFound);
+    DownloadCache().remove (setup.product.sha256); // kept for a repair; this job must download
     const auto outcome = setup.runJob();
 
     EXPECT_EQ (outcome.message, "The download server refused (error 404).");

@@ -208,6 +208,7 @@ TEST (install, downloadFaultsOfTheServerLeaveTheInstalledCopy)
     Shop shop;
     const auto delay = productWithId (shop.products, "tidal-delay");
     ASSERT_TRUE (install (delay).ok);
+    DownloadCache().remove (delay.sha256); // kept for a repair; these installs must download
 
     const struct { const char* fault; juce::String file, expected; } cases[] {
         { "html-status", {}, "The download server is busy (error 502). Try again in a while." },
@@ -247,7 +248,8 @@ TEST (install, aDownloadCutShortGoesOnAndInstalls)
 
         EXPECT_TRUE (outcome.ok) << outcome.message;
         expectInstalled (organ);
-        EXPECT_FALSE (DownloadCache().fileFor (organ.sha256).exists());
+        EXPECT_EQ (DownloadCache().fileFor (organ.sha256).getSize(), organ.size) << "kept whole for a repair";
+        DownloadCache().remove (organ.sha256);
         ProductActions::uninstall (organ);
     }
 }
@@ -298,7 +300,7 @@ TEST (install, aCancelledDownloadStopsAtOnceAndTheNextInstallGoesOnFromIt)
     ASSERT_FALSE (fractions->isEmpty());
     EXPECT_GT (fractions->getFirst(), keptFraction);
     expectInstalled (organ);
-    EXPECT_FALSE (kept.exists());
+    EXPECT_EQ (kept.getSize(), organ.size) << "kept whole for a repair";
 }
 
 TEST (install, aKeptDownloadThatCannotBeThePackageCostsOnlyAFreshDownload)
@@ -319,7 +321,7 @@ TEST (install, aKeptDownloadThatCannotBeThePackageCostsOnlyAFreshDownload)
 
         EXPECT_TRUE (outcome.ok) << outcome.message;
         expectInstalled (organ);
-        EXPECT_FALSE (cache.fileFor (organ.sha256).exists());
+        EXPECT_EQ (cache.fileFor (organ.sha256).getSize(), organ.size) << "the fresh download, kept for a repair";
         ProductActions::uninstall (organ);
     }
 }

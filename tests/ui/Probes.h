@@ -104,6 +104,7 @@ struct ProductRowProbe
     static bool timerRunning (const ProductRow& row)                            { return row.isTimerRunning(); }
     static const Note& note (const ProductRow& row)                             { return row.note; }
     static const Product& product (const ProductRow& row)                       { return row.product; }
+    static bool offersRepair (const ProductRow& row)                            { return row.offersRepair(); }
 };
 
 struct MainComponentProbe

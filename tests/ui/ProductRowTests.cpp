@@ -1,4 +1,5 @@
 #include "install/Locations.h"
+#include "install/PlacedFiles.h"
 #include "look/Fonts.h"
 #include "look/TextStyles.h"
 #include "support/Sandbox.h"
@@ -221,4 +222,37 @@ TEST (ui, openAppWithoutTheAppKeepsAFailureNote)
     EXPECT_EQ (noted, juce::StringArray ("glass"));
     EXPECT_FALSE (controller.noteFor ("glass").ok);
     EXPECT_EQ (controller.noteFor ("glass").text, "Couldn't open the Glass Organ Pro app. Try Update, or open it from your Applications folder.");
+}
+
+// At each rebuild the rows take a quick look at the installed copies: one
+// that lost a recorded file says so in a failure note; one without a record
+// is unknown, and shows nothing.
+TEST (ui, aRowWhoseCopyVisiblyLostFilesSaysSoInAFailureNote)
+{
+    SandboxHome sandbox;
+    ManagerController controller ({}, "public");
+    const auto installed = product ("1.2.0");
+    const auto vst3 = makeBundle (Locations::vst3 (installed), "1.2.0");
+
+    EXPECT_FALSE (ProductRow (controller, installed).hasLowerSection()) << "no record: unknown, never damaged";
+
+    PlacedFiles placed { installed.id, "1.2.0", {}, 0, {}, { { vst3.getFullPathName(), {} } } };
+    placed.bundles[0].files.push_back ({ "Contents/Info.plist", vst3.getChildFile ("Contents/Info.plist").getSize(), juce::String::repeatedString ("0", 64), {} });
+    placed.bundles[0].files.push_back ({ "Contents/Resources/samples.bin", 1024, juce::String::repeatedString ("0", 64), {} });
+    ASSERT_TRUE (placed.write());
+
+    ProductRow row (controller, installed);
+    ASSERT_TRUE (row.hasLowerSection());
+    const auto image = render (row, 700, 148);
+    keepSnapshot (image, "row-visibly-damaged");
+
+    // The note's dot, in the failure colour, centred on the 40-pixel line under the divider.
+    EXPECT_TRUE (isColour (image, 22, 127, 0xffff6b4a, 12));
+    EXPECT_FALSE (ProductRowProbe::note (row).ok);
+    EXPECT_EQ (ProductRowProbe::note (row).text, "Some files of Glass Organ Pro have changed or are missing.");
+    EXPECT_TRUE (ProductRowProbe::offersRepair (row));
+
+    placed.bundles[0].files.pop_back();
+    ASSERT_TRUE (placed.write());
+    EXPECT_FALSE (ProductRow (controller, installed).hasLowerSection()) << "contents alone are not looked at";
 }
