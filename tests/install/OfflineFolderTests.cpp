@@ -301,6 +301,9 @@ TEST_F (offlineFolder, aTamperedPackageInstallsNothingAndLeavesThePreviousCopy)
     const auto good = folderProduct ("glass-organ");
     ASSERT_TRUE (runJob (good).ok);
 
+    // A successful install leaves its package in the cache, for a repair.
+    DownloadCache().remove (good.sha256);
+
     // The folder's package changed under the same fingerprint: the next
     // install fails, naming the file, and the installed copy stays whole.
     const auto file = good.packageFile;
