@@ -28,6 +28,13 @@ namespace
         return bundle.folder().getFileName() + "/" + path;
     }
 
+    // The Finder leaves its view settings in any folder a user opens, a
+    // bundle's shown contents too; they are no part of the product.
+    bool isFinderViewSettings (const juce::String& path)
+    {
+        return path.fromLastOccurrenceOf ("/", false, false) == ".DS_Store";
+    }
+
     /** Compares a bundle's listing with its record: what is missing, added,
         or visibly changed goes into the result; the files to read, into toRead. */
     void compareListing (const PlacedBundle& bundle, CopyCheckResult& result, std::vector<ToRead>& toRead)
@@ -51,7 +58,8 @@ namespace
         }
 
         for (const auto& [path, file] : found)
-            result.added.add (shown (bundle, path));
+            if (! isFinderViewSettings (path))
+                result.added.add (shown (bundle, path));
     }
 
     /** Reads the files on a few threads, the calling one among them, and

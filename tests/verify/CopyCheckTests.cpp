@@ -72,6 +72,9 @@ TEST (verify, aCheckNamesEachFileMissingChangedOrAdded)
         { "a file added",
           [] (const juce::File& b) { b.getChildFile ("Contents/Resources/extra.txt").replaceWithText ("new"); },
           {}, {}, { "MySynth.vst3/Contents/Resources/extra.txt" } },
+        { "the Finder's folder settings left where the user looked",
+          [] (const juce::File& b) { b.getChildFile ("Contents/Resources/.DS_Store").replaceWithText ("view"); },
+          {}, {}, {} },
         { "a link pointed elsewhere",
           [] (const juce::File& b)
           {
