@@ -2,6 +2,7 @@
 #include "install/OfflineFolder.h"
 #include "install/ProductState.h"
 #include "look/Fonts.h"
+#include "look/ManagerLook.h"
 #include "look/Palette.h"
 #include "look/TextStyles.h"
 #include "support/MessagePump.h"
@@ -40,6 +41,10 @@ namespace
     class folderList : public ReferenceServerTest
     {
     protected:
+        // Drawn in the look the window has, so that its pictures show it.
+        folderList()            { juce::Desktop::getInstance().setDefaultLookAndFeel (&look); }
+        ~folderList() override  { juce::Desktop::getInstance().setDefaultLookAndFeel (nullptr); }
+
         /** A folder made by `download glass-organ tidal-delay`: the whole
             list, and two of its three packages. */
         juce::File makeFolder()
@@ -62,6 +67,7 @@ namespace
             return folder;
         }
 
+        ManagerLook look;
         SandboxHome sandbox;
     };
 }
