@@ -13,7 +13,8 @@ start_app
 row1=144
 wait_for_colour 60 up-to-date 144 $((row1 + 79)) 6 6 7fc793 8 || fail "Glass Organ is not shown as up to date"
 
-# The menu's window is named "menu"; keys reach it once it is shown.
+# The menu's window is named "menu"; keys reach it once it is shown. Up
+# from nothing chosen picks its last item, "Uninstall...".
 menu_shown() {
     xdotool search --onlyvisible --name "^menu$" > /dev/null 2>&1
 }
@@ -21,7 +22,7 @@ menu_shown() {
 ask_to_uninstall() {
     click_until 702 $((row1 + 45)) 20 menu_shown || fail "the more menu did not open"
     shot "more-menu"
-    xdotool key Down Return
+    xdotool key Up Return
     find_box "^Uninstall Glass Organ\?$"
     shot "question"
 }
