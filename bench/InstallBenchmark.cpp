@@ -10,6 +10,7 @@
 //
 //   install_benchmark [runs]
 
+#include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
 #include "install/InstallJob.h"
 #include "install/Locations.h"
@@ -112,6 +113,10 @@ namespace
 
         for (const auto& bundle : { Locations::au (product), Locations::vst3 (product), Locations::app (product) })
             bundle.deleteRecursively();
+
+        // A successful install leaves its package in the cache; the next job
+        // is to download it again.
+        DownloadCache().remove (product.sha256);
 
         return seconds;
     }
