@@ -66,7 +66,7 @@ namespace
 TEST (growingFileSha256, aCutDropsWhatWasHashedPastItWhereverTheThreadIs)
 {
     const auto first = randomBytes (8 * mib, 1);
-    const auto second = randomBytes (8 * mib, 2);
+    const auto second = randomBytes (14 * mib, 2);   // written from the cut on, 6 MiB of it
 
     const struct { const char* name; size_t cutAt; int pauseMs; } cases[] {
         { "a cut behind the thread, once it has caught up", 3 * mib, 200 },

@@ -239,7 +239,9 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
     setup.offer (setup.zipFolder (setup.sandbox.home().getChildFile ("content"), "big.zip"), "1.0");
     setup.server.setFault (PackageServer::Fault::slow);
 
+    const auto started = juce::Time::getMillisecondCounter();
     const auto known = setup.runJob (false);
+    const auto tookMs = juce::Time::getMillisecondCounter() - started;
     ASSERT_TRUE (known.ok) << known.message;
 
     juce::Array<double> downloading;
@@ -248,7 +250,9 @@ TEST (install, progressIsAFractionOfTheKnownSizeAtMostEvery51Ms)
             downloading.add (known.fractions[i]);
 
     ASSERT_GE (downloading.size(), 3);
-    EXPECT_LE (downloading.size(), 1 + static_cast<int> (setup.product.size / 16384 * 10 / 51));
+    // Counted against the time the job really took: on a busy machine the
+    // slow server is slower still, and more reports are then due.
+    EXPECT_LE (downloading.size(), 1 + static_cast<int> (tookMs / 51));
     EXPECT_GT (downloading.getFirst(), 0.0);
     EXPECT_LE (downloading.getLast(), 1.0);
     EXPECT_GT (downloading.getLast(), 0.5);
