@@ -1,4 +1,5 @@
 #include "install/ArchiveUnpacker.h"
+#include "common/Crc32.h"
 #include "common/FileHandle.h"
 #include "common/PositionedIo.h"
 #include "install/Sha256.h"
@@ -43,7 +44,7 @@ namespace
 
     juce::uint32 crcOf (juce::uint32 crc, const unsigned char* data, size_t size)
     {
-        return static_cast<juce::uint32> (::crc32 (crc, data, static_cast<uInt> (size)));
+        return crc32Of (crc, data, size);
     }
 
     /** The folder that the first `depth` components of `path` name below
