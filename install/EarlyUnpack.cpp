@@ -1,4 +1,5 @@
 #include "install/EarlyUnpack.h"
+#include "common/Crc32.h"
 #include "common/FileHandle.h"
 #include "common/PositionedIo.h"
 #include "install/Sha256.h"
@@ -7,13 +8,17 @@
 #include <fcntl.h>
 #include <map>
 #include <unistd.h>
-#include <zlib.h>
 
 namespace
 {
     // Smaller entries gain little from being written early.
     constexpr juce::int64 smallestCopied = 1 << 20;
     constexpr size_t chunkBytes = 1 << 20;
+
+    // While a slow line leaves the disk idle, a copy's bytes start on their
+    // way to it every few chunks, so that the sync after the install finds
+    // little left to write.
+    constexpr juce::int64 writeBackBytes = juce::int64 (8) << 20;
 
     // Room left free beside the download's own.
     constexpr juce::int64 spareRoom = juce::int64 (64) << 20;
@@ -175,7 +180,7 @@ bool EarlyUnpack::copyEntry (juce::int64 dataOffset, juce::int64 size)
     const auto file = sideFolder.getChildFile (juce::String (copies.size()));
     const FileHandle copy (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     std::vector<unsigned char> buffer (chunkBytes);
-    uLong crc = 0;
+    juce::uint32 crc = 0;
     Sha256 digest;
 
     if (! copy.isOpen())
@@ -191,13 +196,16 @@ bool EarlyUnpack::copyEntry (juce::int64 dataOffset, juce::int64 size)
         if (! writeFully (copy.get(), buffer.data(), count, position))
             return false;
 
-        crc = ::crc32 (crc, buffer.data(), static_cast<uInt> (count));
+        crc = crc32Of (crc, buffer.data(), count);
         digest.add (buffer.data(), count);
         position += static_cast<juce::int64> (count);
+
+        if (position % writeBackBytes == 0)
+            Platform::startWriteBack (copy.get(), position - writeBackBytes, writeBackBytes);
     }
 
-    Platform::startWriteBack (copy.get());
-    copies.push_back ({ dataOffset, size, static_cast<juce::uint32> (crc), digest.finishAsHex(), file });
+    Platform::startWriteBack (copy.get(), size - size % writeBackBytes);
+    copies.push_back ({ dataOffset, size, crc, digest.finishAsHex(), file });
     return true;
 }
 

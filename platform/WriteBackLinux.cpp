@@ -4,8 +4,8 @@
 
 namespace Platform
 {
-void startWriteBack (int descriptor)
+void startWriteBack (int descriptor, std::int64_t offset, std::int64_t length)
 {
-    ::sync_file_range (descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range (descriptor, offset, length, SYNC_FILE_RANGE_WRITE);
 }
 }

@@ -4,7 +4,7 @@
 // its data to the drive, and the one full flush after them waits for all.
 namespace Platform
 {
-void startWriteBack (int)
+void startWriteBack (int, std::int64_t, std::int64_t)
 {
 }
 }
