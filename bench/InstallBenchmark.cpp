@@ -5,6 +5,9 @@
 // - a download cut at half and resumed against an uncut one;
 // - the job against the same job without the syncs that make the placed
 //   bundles durable;
+// - the job against curl -o once more, with the server's line slowed to a
+//   fast home connection's speed, where the network and not the processor
+//   holds the download back, as it does away from loopback;
 // and prints the medians, their ratios beside the targets, the peak
 // resident memory and the machine's load.
 //
@@ -36,6 +39,9 @@ namespace juce
 namespace
 {
     constexpr juce::int64 packageBytes = juce::int64 (1) << 30;
+
+    // A 1 Gbit/s line.
+    constexpr juce::int64 lineBytesPerSecond = 125'000'000;
 
     juce::String runTool (const juce::StringArray& command)
     {
@@ -158,6 +164,11 @@ namespace
         return seconds;
     }
 
+    void setLineSpeed (const ReferenceServer& server, juce::int64 bytesPerSecond)
+    {
+        server.post ("/test/line-speed", juce::JSON::parse ("{\"bytesPerSecond\": " + juce::String (bytesPerSecond) + "}"));
+    }
+
     double median (std::vector<double> values)
     {
         std::sort (values.begin(), values.end());
@@ -241,6 +252,20 @@ int main (int argc, char** argv)
                   << loadAverage() << std::endl;
     }
 
+    std::vector<double> lineCurlTimes, lineJobTimes, undurableLineJobTimes;
+    setLineSpeed (server, lineBytesPerSecond);
+
+    for (int run = 0; run < runs; ++run)
+    {
+        lineCurlTimes.push_back (timeCurl (product.downloadUrl, scratch));
+        lineJobTimes.push_back (timeJob (product, true));
+        undurableLineJobTimes.push_back (timeJob (product, false));
+        std::cout << "run " << run + 1 << " on a 1 Gbit/s line: curl -o " << lineCurlTimes.back() << " s, job "
+                  << lineJobTimes.back() << " s (" << verdict (lineJobTimes.back() / lineCurlTimes.back(), 1.5)
+                  << "), job without the final syncs " << undurableLineJobTimes.back() << " s" << std::endl;
+    }
+
+    setLineSpeed (server, 0);
     DurableFiles::syncBundlesForBenchmark (true);
 
     const auto job = median (jobTimes), undurableJob = median (undurableJobTimes);
@@ -257,6 +282,9 @@ int main (int argc, char** argv)
               << "resumed / uncut download: " << verdict (resumed / download, 1.1) << "\n"
               << "median job without the final syncs: " << undurableJob << " s\n"
               << "job / job without the final syncs: " << verdict (job / undurableJob, 1.2) << "\n"
+              << "on a 1 Gbit/s line, median curl -o: " << median (lineCurlTimes) << " s, median install job: "
+              << median (lineJobTimes) << " s, job / curl -o: " << verdict (median (lineJobTimes) / median (lineCurlTimes), 1.5)
+              << ", job / job without the final syncs: " << verdict (median (lineJobTimes) / median (undurableLineJobTimes), 1.2) << "\n"
               << "peak resident memory: " << peakResidentMiB() << " MiB (" << residentBeforeJobs
               << " MiB before the first job; target at most 64 MiB)\n"
               << "load average at the end: " << loadAverage() << std::endl;

@@ -294,7 +294,10 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
     const auto cutAt = fault.bytes >= 0 ? fault.bytes
                                         : fault.name == "cut-download" ? size / 2 : -1;
 
-    const auto provide = [this, fileName, stream, size, cutAt, slow, tampered] (std::int64_t offset, httplib::DataSink& sink)
+    const auto firstByte = ! ignoreRanges && request.ranges.size() == 1 ? std::max<std::int64_t> (0, request.ranges.front().first) : 0;
+    const auto pace = line.pace (firstByte);
+
+    const auto provide = [this, fileName, stream, size, cutAt, slow, tampered, pace] (std::int64_t offset, httplib::DataSink& sink)
     {
         if (cutAt >= 0 && offset >= cutAt && faults.takeCut())
             return false;
@@ -303,6 +306,7 @@ void AccountServer::servePackage (const httplib::Request& request, httplib::Resp
             std::this_thread::sleep_for (slowChunkPause);
 
         hold.waitAt (fileName, offset, longestHold);
+        pace.waitUntilCarried (offset);
         auto wanted = hold.clip (fileName, offset, std::min<std::int64_t> (size - offset, chunkBytes));
 
         if (cutAt > offset)
@@ -385,6 +389,17 @@ void AccountServer::addTestControls()
 
         faults.set ({ text (body, "fault"), body.value ("status", 200), text (body, "body"), text (body, "contentType"),
                       body.value ("bytes", std::int64_t (-1)), body.value ("once", false) });
+        send (response, 200, { { "ok", true } });
+    });
+
+    http.Post ("/test/line-speed", [this] (const httplib::Request& request, httplib::Response& response)
+    {
+        json body;
+
+        if (! readBody (request, response, body))
+            return;
+
+        line.set (body.value ("bytesPerSecond", std::int64_t (0)));
         send (response, 200, { { "ok", true } });
     });
 

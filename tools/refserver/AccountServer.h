@@ -3,6 +3,7 @@
 #include "Accounts.h"
 #include "DownloadHold.h"
 #include "Faults.h"
+#include "LineSpeed.h"
 #include "LoginBook.h"
 #include "LoginThrottle.h"
 #include "ShopCatalog.h"
@@ -65,6 +66,7 @@ namespace refserver
         LoginThrottle throttle;
         Faults faults;
         DownloadHold hold;
+        LineSpeed line;
         httplib::Server http;
         std::string origin;
         const bool asciiOnly;
