@@ -276,3 +276,21 @@ answer_box() {  # first|second
 window_closed() {  # window
     ! xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"
 }
+
+# The command-line program, for the scripts that set $cli to it and $out and
+# $err to the files that take its output: run without a terminal, its exit
+# code in $rc, and the checks on both.
+qp() {
+    set +e
+    "$cli" "$@" > "$out" 2> "$err" < /dev/null
+    rc=$?
+    set -e
+}
+
+expect_rc() {  # code what
+    [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
+}
+
+expect_line() {  # file regex what
+    grep -Eq -e "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
+}

@@ -14,13 +14,6 @@ out="$sandbox/cli.out" err="$sandbox/cli.err"
 cache="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/downloads"
 
 # Runs the program without a terminal; sets rc.
-qp() {
-    set +e
-    "$cli" "$@" > "$out" 2> "$err" < /dev/null
-    rc=$?
-    set -e
-}
-
 # Runs the program on a pseudo-terminal, with the given answers typed in;
 # everything it shows ends up in $out.
 qp_on_terminal() {  # answers command-words...
@@ -52,14 +45,6 @@ jsonschema.validate(document, schema)
 assert document["command"] == sys.argv[3], document
 assert [p["id"] + ":" + p["outcome"] for p in document["products"]] == sys.argv[4:], document
 PY
-}
-
-expect_rc() {  # code what
-    [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
-}
-
-expect_line() {  # file regex what
-    grep -Eq -e "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
 }
 
 nothing_placed() {

@@ -16,27 +16,12 @@ out="$sandbox/cli.out" err="$sandbox/cli.err"
 folder="$sandbox/Offline Installers"
 trap_log="$sandbox/connections"
 
-qp() {
-    set +e
-    "$cli" "$@" > "$out" 2> "$err" < /dev/null
-    rc=$?
-    set -e
-}
-
 # The program with every connection refused and noted.
 qp_offline() {
     set +e
     LD_PRELOAD="$sandbox/no-connect.so" QUENLOR_CONNECT_TRAP="$trap_log" "$cli" "$@" > "$out" 2> "$err" < /dev/null
     rc=$?
     set -e
-}
-
-expect_rc() {  # code what
-    [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
-}
-
-expect_line() {  # file regex what
-    grep -Eq -e "$2" "$1" || fail "$3: no line matching '$2' in: $(cat "$1")"
 }
 
 expect_outcomes() {  # command id:outcome...

@@ -12,17 +12,6 @@ cli="$QUENLOR_E2E_BUILD/cli/quenlor-plugins"
 cache="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/downloads"
 out="$sandbox/cli.out" err="$sandbox/cli.err"
 
-qp() {
-    set +e
-    "$cli" "$@" > "$out" 2> "$err" < /dev/null
-    rc=$?
-    set -e
-}
-
-expect_rc() {  # code what
-    [ "$rc" = "$1" ] || fail "$2: exit $rc, not $1. Output: $(cat "$out") Errors: $(cat "$err")"
-}
-
 # Checks a --json document against the schema: the command, each product's
 # outcome, and the damaged files as "missing|changed|added" lists.
 expect_json() {  # command id:outcome [files]
