@@ -8,8 +8,9 @@
 // - the job against curl -o once more, with the server's line slowed to a
 //   fast home connection's speed, where the network and not the processor
 //   holds the download back, as it does away from loopback;
-// and prints the medians, their ratios beside the targets, the peak
-// resident memory and the machine's load.
+// and prints the medians, their ratios beside the targets, the processor
+// time of the job and of curl, the peak resident memory and the machine's
+// load.
 //
 //   install_benchmark [runs]
 
@@ -86,11 +87,27 @@ namespace
         return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
     }
 
-    double timeJob (const Product& product, bool durable)
+    double secondsOf (const timeval& time)
+    {
+        return static_cast<double> (time.tv_sec) + static_cast<double> (time.tv_usec) / 1e6;
+    }
+
+    /** User and system time of this process (RUSAGE_SELF) or of its children
+        that have ended (RUSAGE_CHILDREN). */
+    double processorSeconds (int whose)
+    {
+        rusage usage {};
+        getrusage (whose, &usage);
+        return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
+    }
+
+    /** The job's time, and in `processor` the processor time it took. */
+    double timeJob (const Product& product, bool durable, double& processor)
     {
         DurableFiles::syncBundlesForBenchmark (durable);
         bool finished = false, ok = false;
         juce::String message;
+        const auto processorAtStart = processorSeconds (RUSAGE_SELF);
         const auto start = juce::Time::getHighResolutionTicks();
 
         juce::StringArray seen, phases;
@@ -110,7 +127,8 @@ namespace
                 juce::Thread::sleep (1);
 
         const auto seconds = secondsSince (start);
-        phases.add ("finished " + juce::String (seconds, 2));
+        processor = processorSeconds (RUSAGE_SELF) - processorAtStart;
+        phases.add ("finished " + juce::String (seconds, 2) + "; processor time " + juce::String (processor, 2) + " s");
         std::cout << "  job" << (durable ? "" : " without the final syncs")
                   << " phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
 
@@ -127,15 +145,18 @@ namespace
         return seconds;
     }
 
-    double timeCurl (const juce::String& url, const juce::File& folder)
+    /** curl's time, and in `processor` the processor time that curl took. */
+    double timeCurl (const juce::String& url, const juce::File& folder, double& processor)
     {
         const auto download = folder.getChildFile ("curl.zip");
+        const auto processorAtStart = processorSeconds (RUSAGE_CHILDREN);
         const auto start = juce::Time::getHighResolutionTicks();
 
         if (const auto error = runTool ({ "curl", "-sf", "-o", download.getFullPathName(), url }); error.isNotEmpty())
             std::cerr << error << std::endl;
 
         const auto seconds = secondsSince (start);
+        processor = processorSeconds (RUSAGE_CHILDREN) - processorAtStart;
         download.deleteFile();
         return seconds;
     }
@@ -230,6 +251,8 @@ int main (int argc, char** argv)
 
     const auto scratch = home.getChildFile ("bench");
     std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes;
+    std::vector<double> jobProcessorTimes, curlProcessorTimes;
+    double processor = 0, ignored = 0;
     const auto residentBeforeJobs = peakResidentMiB();
     auto everyRunWithin = true;
 
@@ -237,10 +260,12 @@ int main (int argc, char** argv)
 
     for (int run = 0; run < runs; ++run)
     {
-        curlTimes.push_back (timeCurl (product.downloadUrl, scratch));
+        curlTimes.push_back (timeCurl (product.downloadUrl, scratch, processor));
+        curlProcessorTimes.push_back (processor);
         downloadTimes.push_back (timeDownload (product, scratch, server, false));
-        jobTimes.push_back (timeJob (product, true));
-        undurableJobTimes.push_back (timeJob (product, false));
+        jobTimes.push_back (timeJob (product, true, processor));
+        jobProcessorTimes.push_back (processor);
+        undurableJobTimes.push_back (timeJob (product, false, ignored));
         resumedTimes.push_back (timeDownload (product, scratch, server, true));
 
         const auto ratio = downloadTimes.back() / curlTimes.back();
@@ -257,9 +282,9 @@ int main (int argc, char** argv)
 
     for (int run = 0; run < runs; ++run)
     {
-        lineCurlTimes.push_back (timeCurl (product.downloadUrl, scratch));
-        lineJobTimes.push_back (timeJob (product, true));
-        undurableLineJobTimes.push_back (timeJob (product, false));
+        lineCurlTimes.push_back (timeCurl (product.downloadUrl, scratch, ignored));
+        lineJobTimes.push_back (timeJob (product, true, ignored));
+        undurableLineJobTimes.push_back (timeJob (product, false, ignored));
         std::cout << "run " << run + 1 << " on a 1 Gbit/s line: curl -o " << lineCurlTimes.back() << " s, job "
                   << lineJobTimes.back() << " s (" << verdict (lineJobTimes.back() / lineCurlTimes.back(), 1.5)
                   << "), job without the final syncs " << undurableLineJobTimes.back() << " s" << std::endl;
@@ -275,6 +300,8 @@ int main (int argc, char** argv)
               << "median curl -o: " << curl << " s\n"
               << "median install job: " << job << " s\n"
               << "job / curl -o: " << verdict (job / curl, 1.5) << "\n"
+              << "median processor time, the server's not counted: job " << median (jobProcessorTimes) << " s, curl -o "
+              << median (curlProcessorTimes) << " s, on " << juce::SystemStats::getNumCpus() << " processors\n"
               << "median download and hash: " << download << " s\n"
               << "download and hash / curl -o: median " << download / curl << "; every run within 1.1: "
               << (everyRunWithin ? "yes" : "NO") << "\n"
