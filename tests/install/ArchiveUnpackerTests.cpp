@@ -513,7 +513,7 @@ TEST (install, anyDifferenceFromTheCheckedArchiveDiscardsEveryEarlyCopy)
     {
         SCOPED_TRACE (c.name);
         const auto files = copiesFor (checked, c.copies);
-        EXPECT_EQ (std::count_if (files.begin(), files.end(), [] (const EarlyCopy& c) { return c.file != juce::File(); }), c.used);
+        EXPECT_EQ (std::count_if (files.begin(), files.end(), [] (const EarlyCopy& copy) { return copy.file != juce::File(); }), c.used);
     }
 
     // A cut below the bytes already copied: the download writes other bytes there.
