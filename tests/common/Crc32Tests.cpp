@@ -1,24 +1,12 @@
 #include "common/Crc32.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
-#include <vector>
 #include <zlib.h>
 
 namespace
 {
-    std::vector<unsigned char> randomBytes (size_t size, unsigned seed)
-    {
-        std::mt19937 generator (seed);
-        std::vector<unsigned char> bytes (size);
-
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char> (generator());
-
-        return bytes;
-    }
-
     std::uint32_t zlibCrc (std::uint32_t crc, const unsigned char* data, size_t size)
     {
         return static_cast<std::uint32_t> (::crc32 (crc, data, static_cast<uInt> (size)));

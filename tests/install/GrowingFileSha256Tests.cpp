@@ -1,10 +1,10 @@
 #include "install/GrowingFileSha256.h"
 #include "common/FileHandle.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -13,17 +13,6 @@
 namespace
 {
     constexpr size_t mib = 1 << 20;
-
-    std::vector<unsigned char> randomBytes (size_t count, unsigned seed)
-    {
-        std::mt19937 random (seed);
-        std::vector<unsigned char> bytes (count);
-
-        for (auto& byte : bytes)
-            byte = static_cast<unsigned char> (random());
-
-        return bytes;
-    }
 
     juce::String sha256Of (const std::vector<unsigned char>& bytes)
     {

@@ -1,6 +1,6 @@
 #include "support/RandomBytes.h"
 
-#include <vector>
+#include <random>
 
 void writeRandomBytes (const juce::File& file, juce::int64 bytes, juce::int64 seed)
 {
@@ -16,4 +16,15 @@ void writeRandomBytes (const juce::File& file, juce::int64 bytes, juce::int64 se
 
         out.write (block.data(), static_cast<size_t> (blockBytes));
     }
+}
+
+std::vector<unsigned char> randomBytes (size_t count, unsigned seed)
+{
+    std::mt19937 random (seed);
+    std::vector<unsigned char> bytes (count);
+
+    for (auto& byte : bytes)
+        byte = static_cast<unsigned char> (random());
+
+    return bytes;
 }
