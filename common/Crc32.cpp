@@ -14,6 +14,7 @@
 
 namespace
 {
+#if ! defined(QUENLOR_CRC_INSTRUCTIONS)
     std::uint32_t crcByZlib (std::uint32_t crc, const unsigned char* data, std::size_t size)
     {
         // zlib counts its lengths in unsigned int.
@@ -29,8 +30,9 @@ namespace
 
         return crc;
     }
+#endif
 
-#if QUENLOR_CRC_FOLDING
+#if defined(QUENLOR_CRC_FOLDING)
     // Folding by carry-less multiplication (Gopal et al., "Fast CRC
     // Computation for Generic Polynomials Using PCLMULQDQ Instruction",
     // Intel, 2009), in the bit-reflected form that the zip polynomial
@@ -120,7 +122,7 @@ namespace
         crc = ~foldBlocks (~crc, data, blocks);
         return crcByZlib (crc, data + blocks * blockBytes, size % blockBytes);
     }
-#elif QUENLOR_CRC_INSTRUCTIONS
+#elif defined(QUENLOR_CRC_INSTRUCTIONS)
     std::uint32_t crcByProcessor (std::uint32_t crc, const unsigned char* data, std::size_t size)
     {
         crc = ~crc;
