@@ -101,8 +101,13 @@ namespace
         return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
     }
 
-    /** The job's time, and in `processor` the processor time it took. */
-    double timeJob (const Product& product, bool durable, double& processor)
+    /** Wall-clock and processor seconds of one timed step. */
+    struct Timing
+    {
+        double seconds = 0, processor = 0;
+    };
+
+    Timing timeJob (const Product& product, bool durable)
     {
         DurableFiles::syncBundlesForBenchmark (durable);
         bool finished = false, ok = false;
@@ -127,7 +132,7 @@ namespace
                 juce::Thread::sleep (1);
 
         const auto seconds = secondsSince (start);
-        processor = processorSeconds (RUSAGE_SELF) - processorAtStart;
+        const auto processor = processorSeconds (RUSAGE_SELF) - processorAtStart;
         phases.add ("finished " + juce::String (seconds, 2) + "; processor time " + juce::String (processor, 2) + " s");
         std::cout << "  job" << (durable ? "" : " without the final syncs")
                   << " phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
@@ -142,11 +147,10 @@ namespace
         // is to download it again.
         DownloadCache().remove (product.sha256);
 
-        return seconds;
+        return { seconds, processor };
     }
 
-    /** curl's time, and in `processor` the processor time that curl took. */
-    double timeCurl (const juce::String& url, const juce::File& folder, double& processor)
+    Timing timeCurl (const juce::String& url, const juce::File& folder)
     {
         const auto download = folder.getChildFile ("curl.zip");
         const auto processorAtStart = processorSeconds (RUSAGE_CHILDREN);
@@ -156,9 +160,9 @@ namespace
             std::cerr << error << std::endl;
 
         const auto seconds = secondsSince (start);
-        processor = processorSeconds (RUSAGE_CHILDREN) - processorAtStart;
+        const auto processor = processorSeconds (RUSAGE_CHILDREN) - processorAtStart;
         download.deleteFile();
-        return seconds;
+        return { seconds, processor };
     }
 
     /** The job's download step alone; with a cut, the server drops the
@@ -252,7 +256,6 @@ int main (int argc, char** argv)
     const auto scratch = home.getChildFile ("bench");
     std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes;
     std::vector<double> jobProcessorTimes, curlProcessorTimes;
-    double processor = 0, ignored = 0;
     const auto residentBeforeJobs = peakResidentMiB();
     auto everyRunWithin = true;
 
@@ -260,12 +263,14 @@ int main (int argc, char** argv)
 
     for (int run = 0; run < runs; ++run)
     {
-        curlTimes.push_back (timeCurl (product.downloadUrl, scratch, processor));
-        curlProcessorTimes.push_back (processor);
+        const auto curlRun = timeCurl (product.downloadUrl, scratch);
+        curlTimes.push_back (curlRun.seconds);
+        curlProcessorTimes.push_back (curlRun.processor);
         downloadTimes.push_back (timeDownload (product, scratch, server, false));
-        jobTimes.push_back (timeJob (product, true, processor));
-        jobProcessorTimes.push_back (processor);
-        undurableJobTimes.push_back (timeJob (product, false, ignored));
+        const auto jobRun = timeJob (product, true);
+        jobTimes.push_back (jobRun.seconds);
+        jobProcessorTimes.push_back (jobRun.processor);
+        undurableJobTimes.push_back (timeJob (product, false).seconds);
         resumedTimes.push_back (timeDownload (product, scratch, server, true));
 
         const auto ratio = downloadTimes.back() / curlTimes.back();
@@ -282,9 +287,9 @@ int main (int argc, char** argv)
 
     for (int run = 0; run < runs; ++run)
     {
-        lineCurlTimes.push_back (timeCurl (product.downloadUrl, scratch, ignored));
-        lineJobTimes.push_back (timeJob (product, true, ignored));
-        undurableLineJobTimes.push_back (timeJob (product, false, ignored));
+        lineCurlTimes.push_back (timeCurl (product.downloadUrl, scratch).seconds);
+        lineJobTimes.push_back (timeJob (product, true).seconds);
+        undurableLineJobTimes.push_back (timeJob (product, false).seconds);
         std::cout << "run " << run + 1 << " on a 1 Gbit/s line: curl -o " << lineCurlTimes.back() << " s, job "
                   << lineJobTimes.back() << " s (" << verdict (lineJobTimes.back() / lineCurlTimes.back(), 1.5)
                   << "), job without the final syncs " << undurableLineJobTimes.back() << " s" << std::endl;

@@ -13,7 +13,6 @@ session_file="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/session"
 out="$sandbox/cli.out" err="$sandbox/cli.err"
 cache="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/downloads"
 
-# Runs the program without a terminal; sets rc.
 # Runs the program on a pseudo-terminal, with the given answers typed in;
 # everything it shows ends up in $out.
 qp_on_terminal() {  # answers command-words...
