@@ -1,9 +1,9 @@
 #include "install/EarlyUnpack.h"
+#include "install/BackgroundFileWriter.h"
 #include "common/Crc32.h"
 #include "common/FileHandle.h"
 #include "common/PositionedIo.h"
 #include "install/Sha256.h"
-#include "platform/WriteBack.h"
 
 #include <fcntl.h>
 #include <map>
@@ -13,12 +13,6 @@ namespace
 {
     // Smaller entries gain little from being written early.
     constexpr juce::int64 smallestCopied = 1 << 20;
-    constexpr size_t chunkBytes = 1 << 20;
-
-    // While a slow line leaves the disk idle, a copy's bytes start on their
-    // way to it every few chunks, so that the sync after the install finds
-    // little left to write.
-    constexpr juce::int64 writeBackBytes = juce::int64 (8) << 20;
 
     // Room left free beside the download's own.
     constexpr juce::int64 spareRoom = juce::int64 (64) << 20;
@@ -179,32 +173,31 @@ bool EarlyUnpack::copyEntry (juce::int64 dataOffset, juce::int64 size)
 
     const auto file = sideFolder.getChildFile (juce::String (copies.size()));
     const FileHandle copy (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    std::vector<unsigned char> buffer (chunkBytes);
-    juce::uint32 crc = 0;
-    Sha256 digest;
 
     if (! copy.isOpen())
         return false;
 
+    BackgroundFileWriter writer (copy.get());
+    juce::uint32 crc = 0;
+    Sha256 digest;
+
     for (juce::int64 position = 0; position < size; )
     {
-        const auto count = static_cast<size_t> (juce::jmin<juce::int64> (static_cast<juce::int64> (buffer.size()), size - position));
+        const auto count = static_cast<size_t> (juce::jmin<juce::int64> (BackgroundFileWriter::chunkBytes, size - position));
+        auto* chunk = writer.nextChunk();
 
-        if (! read (buffer.data(), count, dataOffset + position))
+        if (chunk == nullptr || ! read (chunk, count, dataOffset + position))
             return false;
 
-        if (! writeFully (copy.get(), buffer.data(), count, position))
-            return false;
-
-        crc = crc32Of (crc, buffer.data(), count);
-        digest.add (buffer.data(), count);
+        crc = crc32Of (crc, chunk, count);
+        digest.add (chunk, count);
+        writer.write (chunk, count, position);
         position += static_cast<juce::int64> (count);
-
-        if (position % writeBackBytes == 0)
-            Platform::startWriteBack (copy.get(), position - writeBackBytes, writeBackBytes);
     }
 
-    Platform::startWriteBack (copy.get(), size - size % writeBackBytes);
+    if (! writer.finish())
+        return false;
+
     copies.push_back ({ dataOffset, size, crc, digest.finishAsHex(), file });
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Platform
@@ -10,4 +11,17 @@ namespace Platform
         with no length everything from `offset` on. Nothing where the system
         offers no such call. */
     void startWriteBack (int descriptor, std::int64_t offset = 0, std::int64_t length = 0);
+
+    /** Buffers, positions and sizes of writes around the cache are whole
+        multiples of this. */
+    constexpr std::size_t cacheBypassAlignment = 4096;
+
+    /** From now on the file's writes go straight to the disk and return
+        once they are there, sparing the system's cache a copy of bytes that
+        nothing reads soon; false where the file system refuses. Writes must
+        then be aligned (see cacheBypassAlignment) until writeThroughCache. */
+    bool writeAroundCache (int descriptor);
+
+    /** The file's writes go through the system's cache again. */
+    void writeThroughCache (int descriptor);
 }

@@ -1,10 +1,24 @@
 #include "platform/WriteBack.h"
 
-// macOS has no call that only starts the write-back; each file's sync pushes
-// its data to the drive, and the one full flush after them waits for all.
+#include <fcntl.h>
+
 namespace Platform
 {
+// macOS has no call that only starts the write-back; each file's sync pushes
+// its data to the drive, and the one full flush after them waits for all.
 void startWriteBack (int, std::int64_t, std::int64_t)
 {
+}
+
+// With F_NOCACHE, page-aligned writes go to the drive directly; others still
+// pass through the cache, so nothing here can make a write fail.
+bool writeAroundCache (int descriptor)
+{
+    return ::fcntl (descriptor, F_NOCACHE, 1) == 0;
+}
+
+void writeThroughCache (int descriptor)
+{
+    ::fcntl (descriptor, F_NOCACHE, 0);
 }
 }
