@@ -9,8 +9,11 @@
 //   fast home connection's speed, where the network and not the processor
 //   holds the download back, as it does away from loopback;
 // and prints the medians, their ratios beside the targets, the processor
-// time of the job and of curl, the peak resident memory and the machine's
-// load.
+// time of the job and of curl, the time a plain copy of the package takes
+// to reach the disk (the disk's share of any install whose bundles are
+// durable when it ends), the peak resident memory and the machine's load. Where /proc/stat is
+// there, each job also prints how long the machine's processors stood
+// idle during it, and how much of that was waiting on the disk.
 //
 //   install_benchmark [runs]
 
@@ -28,6 +31,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -101,6 +105,45 @@ namespace
         return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
     }
 
+    /** Each timed step starts with nothing left to write back from the one
+        before, which would otherwise land on whichever step comes next. */
+    void settleDisk()
+    {
+        ::sync();
+    }
+
+    /** The machine's idle and disk-waiting time so far, summed over its
+        processors, from /proc/stat; nothing where there is none. */
+    struct IdleTime
+    {
+        double idle = 0, waitingOnDisk = 0;
+        bool known = false;
+    };
+
+    IdleTime machineIdleTime()
+    {
+        std::ifstream stat ("/proc/stat");
+        std::string label;
+        double user, nice, system, idle, waitingOnDisk;
+
+        if (! (stat >> label >> user >> nice >> system >> idle >> waitingOnDisk) || label != "cpu")
+            return {};
+
+        const auto ticksPerSecond = static_cast<double> (::sysconf (_SC_CLK_TCK));
+        return { (idle + waitingOnDisk) / ticksPerSecond, waitingOnDisk / ticksPerSecond, true };
+    }
+
+    juce::String idleTimeSince (const IdleTime& start)
+    {
+        const auto end = machineIdleTime();
+
+        if (! start.known || ! end.known)
+            return {};
+
+        return "; processors idle " + juce::String (end.idle - start.idle, 2) + " s, of which waiting on the disk "
+             + juce::String (end.waitingOnDisk - start.waitingOnDisk, 2) + " s";
+    }
+
     /** Wall-clock and processor seconds of one timed step. */
     struct Timing
     {
@@ -112,6 +155,8 @@ namespace
         DurableFiles::syncBundlesForBenchmark (durable);
         bool finished = false, ok = false;
         juce::String message;
+        settleDisk();
+        const auto idleAtStart = machineIdleTime();
         const auto processorAtStart = processorSeconds (RUSAGE_SELF);
         const auto start = juce::Time::getHighResolutionTicks();
 
@@ -133,7 +178,8 @@ namespace
 
         const auto seconds = secondsSince (start);
         const auto processor = processorSeconds (RUSAGE_SELF) - processorAtStart;
-        phases.add ("finished " + juce::String (seconds, 2) + "; processor time " + juce::String (processor, 2) + " s");
+        phases.add ("finished " + juce::String (seconds, 2) + "; processor time " + juce::String (processor, 2) + " s"
+                    + idleTimeSince (idleAtStart));
         std::cout << "  job" << (durable ? "" : " without the final syncs")
                   << " phases (start time in s): " << phases.joinIntoString (", ") << std::endl;
 
@@ -153,6 +199,7 @@ namespace
     Timing timeCurl (const juce::String& url, const juce::File& folder)
     {
         const auto download = folder.getChildFile ("curl.zip");
+        settleDisk();
         const auto processorAtStart = processorSeconds (RUSAGE_CHILDREN);
         const auto start = juce::Time::getHighResolutionTicks();
 
@@ -174,6 +221,7 @@ namespace
         if (cut)
             server.post ("/test/fault", juce::JSON::parse ("{\"fault\": \"cut-download\", \"once\": true}"));
 
+        settleDisk();
         const auto start = juce::Time::getHighResolutionTicks();
         PackageDownload download (product.downloadUrl, product.sha256, product.size);
         const auto fd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0600);
@@ -186,6 +234,28 @@ namespace
             std::cerr << "download failed: " << result.getErrorMessage() << std::endl;
 
         file.deleteFile();
+        return seconds;
+    }
+
+    /** Copies the package and flushes the copy to the drive the way the
+        install makes its bundles durable: the disk's share of any install. */
+    double timeDurableCopy (const juce::File& package, const juce::File& folder)
+    {
+        const auto copy = folder.getChildFile ("durable.zip");
+        settleDisk();
+        const auto start = juce::Time::getHighResolutionTicks();
+
+        if (! package.copyFileTo (copy))
+            std::cerr << "could not copy the package" << std::endl;
+
+        if (const auto descriptor = ::open (copy.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC); descriptor >= 0)
+        {
+            Platform::flushToDrive (descriptor);
+            ::close (descriptor);
+        }
+
+        const auto seconds = secondsSince (start);
+        copy.deleteFile();
         return seconds;
     }
 
@@ -254,7 +324,7 @@ int main (int argc, char** argv)
     product.size = package.getSize();
 
     const auto scratch = home.getChildFile ("bench");
-    std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes;
+    std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes, durableCopyTimes;
     std::vector<double> jobProcessorTimes, curlProcessorTimes;
     const auto residentBeforeJobs = peakResidentMiB();
     auto everyRunWithin = true;
@@ -272,13 +342,15 @@ int main (int argc, char** argv)
         jobProcessorTimes.push_back (jobRun.processor);
         undurableJobTimes.push_back (timeJob (product, false).seconds);
         resumedTimes.push_back (timeDownload (product, scratch, server, true));
+        durableCopyTimes.push_back (timeDurableCopy (package, scratch));
 
         const auto ratio = downloadTimes.back() / curlTimes.back();
         everyRunWithin = everyRunWithin && ratio <= 1.1;
 
         std::cout << "run " << run + 1 << ": curl -o " << curlTimes.back() << " s, download and hash " << downloadTimes.back()
                   << " s (" << verdict (ratio, 1.1) << "), job " << jobTimes.back() << " s, job without the final syncs "
-                  << undurableJobTimes.back() << " s, resumed at half " << resumedTimes.back() << " s; load "
+                  << undurableJobTimes.back() << " s, resumed at half " << resumedTimes.back() << " s, durable copy "
+                  << durableCopyTimes.back() << " s; load "
                   << loadAverage() << std::endl;
     }
 
@@ -314,6 +386,8 @@ int main (int argc, char** argv)
               << "resumed / uncut download: " << verdict (resumed / download, 1.1) << "\n"
               << "median job without the final syncs: " << undurableJob << " s\n"
               << "job / job without the final syncs: " << verdict (job / undurableJob, 1.2) << "\n"
+              << "median durable copy of the package: " << median (durableCopyTimes) << " s (job / durable copy: "
+              << juce::String (job / median (durableCopyTimes), 3) << ")\n"
               << "on a 1 Gbit/s line, median curl -o: " << median (lineCurlTimes) << " s, median install job: "
               << median (lineJobTimes) << " s, job / curl -o: " << verdict (median (lineJobTimes) / median (lineCurlTimes), 1.5)
               << ", job / job without the final syncs: " << verdict (median (lineJobTimes) / median (undurableLineJobTimes), 1.2) << "\n"
