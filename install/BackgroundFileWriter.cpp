@@ -1,6 +1,7 @@
 #include "install/BackgroundFileWriter.h"
 #include "common/PositionedIo.h"
 #include "platform/WriteBack.h"
+#include "platform/Platform.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,6 +15,12 @@ namespace
     // Writes through the cache start on their way to the disk every few
     // chunks, so that the sync after the install finds little left to write.
     constexpr juce::int64 writeBackBytes = juce::int64 (8) << 20;
+
+    // Written bytes reach the drive's cache first. Whenever nothing waits to
+    // be written (a line slower than the disk), the drive is asked to keep
+    // what it has every so many bytes, so that the sync after the install
+    // finds almost nothing left.
+    constexpr juce::int64 flushBytes = juce::int64 (64) << 20;
 
     static_assert (BackgroundFileWriter::chunkBytes % Platform::cacheBypassAlignment == 0);
     static_assert (writeBackBytes % BackgroundFileWriter::chunkBytes == 0);
@@ -98,9 +105,20 @@ void BackgroundFileWriter::writeQueued()
         const auto written = skip || writeOut (queued);
 
         guard.lock();
-        writing = false;
         failed = failed || ! written;
         freeChunks.push_back (queued.chunk);
+        unflushed += static_cast<juce::int64> (queued.count);
+        changed.notify_all();
+
+        if (queue.empty() && unflushed >= flushBytes)
+        {
+            unflushed = 0;
+            guard.unlock();
+            Platform::flushToDrive (descriptor);
+            guard.lock();
+        }
+
+        writing = false;
         changed.notify_all();
     }
 }

@@ -14,7 +14,9 @@
     the writes go around the system's cache straight to the disk: a copy
     that nothing reads soon then costs no second copy in memory, and is on
     the disk, bar the final sync, once finish returns. Elsewhere the writes
-    go through the cache and are started toward the disk as they pile up. */
+    go through the cache and are started toward the disk as they pile up.
+    While nothing is queued, the drive is asked now and then to keep what it
+    has, so that a sync after a slow download has little left to wait for. */
 class BackgroundFileWriter final
 {
 public:
@@ -56,6 +58,7 @@ private:
     const int descriptor;
     bool aroundCache;
     juce::int64 writeBackFrom = 0;   // where the bytes not yet started toward the disk begin
+    juce::int64 unflushed = 0;       // bytes written since the drive was last asked to keep them
 
     std::vector<std::unique_ptr<unsigned char, FreeAligned>> chunks;
     std::vector<unsigned char*> freeChunks;

@@ -35,7 +35,7 @@ namespace
 
 TEST (install, theBackgroundWriterPutsEveryByteWhereItWasSent)
 {
-    const struct { const char* name; std::vector<Write> writes; } cases[] {
+    const struct { const char* name; std::vector<Write> writes; bool slowly = false; } cases[] {
         { "one byte", { { 0, 1 } } },
         { "a chunk less one byte", { { 0, static_cast<size_t> (chunk - 1) } } },
         { "more chunks than the writer holds, and a tail", wholeChunksAndATail (9, 37) },
@@ -43,6 +43,9 @@ TEST (install, theBackgroundWriterPutsEveryByteWhereItWasSent)
         // The disk refuses a write around the cache off its block grid; the
         // rest then goes through the cache.
         { "a position off the disk's blocks", { { 0, static_cast<size_t> (chunk) }, { chunk + 1, static_cast<size_t> (chunk) }, { 2 * chunk + 1, 4096 } } },
+        // Each chunk written before the next comes, as on a slow line: the
+        // writer asks the drive to keep its bytes in between.
+        { "a slow stream of many chunks", wholeChunksAndATail (70, 5), true },
     };
 
     for (const auto& c : cases)
@@ -62,6 +65,11 @@ TEST (install, theBackgroundWriterPutsEveryByteWhereItWasSent)
                 ASSERT_NE (into, nullptr);
                 std::memcpy (into, bytes.data() + write.position, write.count);
                 writer.write (into, write.count, write.position);
+
+                if (c.slowly)
+                {
+                    ASSERT_TRUE (writer.finish());
+                }
             }
 
             ASSERT_TRUE (writer.finish());
