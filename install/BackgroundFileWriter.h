@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
