@@ -50,7 +50,9 @@ start_app
 
 wait_until 60 shot_has_text offered 420 22 192 32 "Update all (3)" || fail "the header offers no \"Update all (3)\""
 
-# A click is given again only when nothing has started: a second one would be Stop.
+# A click is given again only when nothing has started: a second one would be
+# Stop. On a busy machine Glass Organ's turn can take a while to show on the
+# disk, so each click is given half a minute before the next.
 update_all_started() {
     [ -d "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ" ] \
         || [ "$(bundle_version "$au_folder/Glass Organ.component")" = 2.1.0 ]
@@ -58,7 +60,7 @@ update_all_started() {
 
 # Glass Organ goes first and ends; Tidal Delay's download then waits at the
 # server, and the button reads "Stop".
-click_until $button_x $button_y 10 update_all_started || fail "Update all started nothing"
+click_until $button_x $button_y 30 update_all_started || fail "Update all started nothing"
 wait_until 90 download_held || fail "Update all did not reach Tidal Delay"
 xdotool mousemove 0 0
 wait_until 20 shot_has_text running 420 22 192 32 "Stop" || fail "the header shows no \"Stop\" while updating"
