@@ -129,33 +129,29 @@ void BackgroundFileWriter::writeQueued()
 bool BackgroundFileWriter::writeOut (const Queued& queued)
 {
     if (aroundCache && queued.count % Platform::cacheBypassAlignment != 0)
+        goThroughCache();
+
+    auto written = writeFully (descriptor, queued.chunk, queued.count, queued.position);
+
+    if (! written && aroundCache && errno == EINVAL)
     {
-        Platform::writeThroughCache (descriptor);
-        aroundCache = false;
+        goThroughCache();
+        written = writeFully (descriptor, queued.chunk, queued.count, queued.position);
     }
-
-    if (aroundCache)
-    {
-        if (writeFully (descriptor, queued.chunk, queued.count, queued.position))
-            return true;
-
-        if (errno != EINVAL)
-            return false;
-
-        Platform::writeThroughCache (descriptor);
-        aroundCache = false;
-    }
-
-    if (! writeFully (descriptor, queued.chunk, queued.count, queued.position))
-        return false;
 
     const auto end = queued.position + static_cast<juce::int64> (queued.count);
 
-    if (end - writeBackFrom >= writeBackBytes)
+    if (written && ! aroundCache && end - writeBackFrom >= writeBackBytes)
     {
         Platform::startWriteBack (descriptor, writeBackFrom, end - writeBackFrom);
         writeBackFrom = end;
     }
 
-    return true;
+    return written;
+}
+
+void BackgroundFileWriter::goThroughCache()
+{
+    Platform::writeThroughCache (descriptor);
+    aroundCache = false;
 }

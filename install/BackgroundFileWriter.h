@@ -55,6 +55,7 @@ private:
 
     void writeQueued();
     bool writeOut (const Queued& queued);
+    void goThroughCache();
 
     const int descriptor;
     bool aroundCache;
