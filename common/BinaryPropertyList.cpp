@@ -1,8 +1,9 @@
 #include "common/BinaryPropertyList.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,6 +33,66 @@ namespace
         return made;
     }
 
+    struct Decimal
+    {
+        std::string digits;  // no leading or trailing zeros
+        int exponent = 0;    // of the first digit
+    };
+
+    Decimal decimalOf (juce::uint64 mantissa, int scale)
+    {
+        auto digits = std::to_string (mantissa);
+        const auto exponent = scale + static_cast<int> (digits.size()) - 1;
+        digits.erase (digits.find_last_not_of ('0') + 1);
+        return { digits, exponent };
+    }
+
+    // Read as digits and a power of ten, so that no decimal point (which
+    // the locale could change) is involved.
+    double readBack (juce::uint64 mantissa, int scale)
+    {
+        const auto text = std::to_string (mantissa) + "e" + std::to_string (scale);
+        return std::strtod (text.c_str(), nullptr);
+    }
+
+    // The fewest digits that read back as the value, the nearest such where
+    // there are two. printf's correctly rounded digits at rising precision
+    // find the length; where the value sits just above a power of two, the
+    // gap below it is half the gap above, and the nearest digits can fall
+    // outside on that side while the next ones up still read back.
+    // (std::to_chars would do this in one call, but Apple's library offers
+    // it for floating point only from macOS 13.3.)
+    Decimal shortestDecimal (double positive)
+    {
+        for (int precision = 1; precision <= 17; ++precision)
+        {
+            char buffer[40] {};
+            std::snprintf (buffer, sizeof (buffer), "%.*e", precision - 1, positive);
+
+            juce::uint64 mantissa = 0;
+            const auto* c = buffer;
+
+            for (; *c != 'e'; ++c)
+                if (*c >= '0' && *c <= '9')
+                    mantissa = mantissa * 10 + static_cast<juce::uint64> (*c - '0');
+
+            const auto scale = std::atoi (c + 1) - (precision - 1);
+
+            const auto nearest = readBack (mantissa, scale);
+
+            if (nearest == positive)
+                return decimalOf (mantissa, scale);
+
+            const auto other = nearest < positive ? mantissa + 1 : mantissa - 1;
+
+            if (readBack (other, scale) == positive)
+                return decimalOf (other, scale);
+        }
+
+        // Seventeen digits always read back; not reached.
+        return { "0", 0 };
+    }
+
     // Python's repr of a float, which is what plistlib writes in the XML
     // form: the shortest digits that read back the same, positioned as
     // fixed-point for exponents from -4 to 15 and with an exponent otherwise.
@@ -41,14 +102,7 @@ namespace
         if (std::isinf (value))  return value < 0 ? "-inf" : "inf";
         if (value == 0.0)        return std::signbit (value) ? "-0.0" : "0.0";
 
-        char buffer[64] {};
-        const auto written = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::scientific);
-        const std::string scientific (buffer, written.ptr);
-        const auto e = scientific.find ('e');
-        const auto negative = scientific[0] == '-';
-        auto digits = scientific.substr (negative ? 1 : 0, e - (negative ? 1 : 0));
-        digits.erase (std::remove (digits.begin(), digits.end(), '.'), digits.end());
-        const auto exponent = std::stoi (scientific.substr (e + 1));
+        auto [digits, exponent] = shortestDecimal (std::abs (value));
         std::string text;
 
         if (exponent >= -4 && exponent < 16)
@@ -68,7 +122,7 @@ namespace
                  + (std::abs (exponent) < 10 ? "0" : "") + std::to_string (std::abs (exponent));
         }
 
-        return juce::String (negative ? "-" : "") + juce::String (text);
+        return juce::String (value < 0 ? "-" : "") + juce::String (text);
     }
 
     // Seconds since 2001-01-01 UTC, as plistlib writes them: to the
