@@ -1,5 +1,7 @@
 #include "support/ReferencePicture.h"
 
+#include <vector>
+
 namespace
 {
     // A channel may differ this much before the pixel counts as different,
@@ -23,8 +25,41 @@ namespace
             || far (a.getBlue(), b.getBlue()) || far (a.getAlpha(), b.getAlpha());
     }
 
-    /** Counts the differing pixels and draws them in red over a dimmed reference. */
-    int compare (const juce::Image& rendered, const juce::Image& reference, juce::Image& difference)
+    // How far from any edge or glyph a pixel must be to count as flat, and
+    // how many flat pixels may differ: text that another renderer sets a
+    // pixel wider may reach a few, a moved or recoloured panel reaches
+    // hundreds.
+    constexpr int flatRadius = 2;
+    constexpr int differingFlatPixelsPerMillion = 1000;
+
+    /** Which pixels of the picture have only their own colour within flatRadius. */
+    std::vector<bool> flatPixels (const juce::Image& picture)
+    {
+        const auto width = picture.getWidth(), height = picture.getHeight();
+        std::vector<bool> flat (static_cast<size_t> (width * height), false);
+
+        for (int y = flatRadius; y < height - flatRadius; ++y)
+        {
+            for (int x = flatRadius; x < width - flatRadius; ++x)
+            {
+                const auto centre = picture.getPixelAt (x, y);
+                auto same = true;
+
+                for (int dy = -flatRadius; dy <= flatRadius && same; ++dy)
+                    for (int dx = -flatRadius; dx <= flatRadius && same; ++dx)
+                        same = ! pixelsDiffer (picture.getPixelAt (x + dx, y + dy), centre);
+
+                flat[static_cast<size_t> (y * width + x)] = same;
+            }
+        }
+
+        return flat;
+    }
+
+    /** Counts the differing pixels among those chosen and draws them in red
+        over a dimmed reference. */
+    int compare (const juce::Image& rendered, const juce::Image& reference, const std::vector<bool>& chosen,
+                 juce::Image& difference)
     {
         difference = juce::Image (juce::Image::ARGB, reference.getWidth(), reference.getHeight(), true);
         auto count = 0;
@@ -34,7 +69,8 @@ namespace
             for (int x = 0; x < reference.getWidth(); ++x)
             {
                 const auto expected = reference.getPixelAt (x, y);
-                const auto differs = pixelsDiffer (rendered.getPixelAt (x, y), expected);
+                const auto differs = chosen[static_cast<size_t> (y * reference.getWidth() + x)]
+                                  && pixelsDiffer (rendered.getPixelAt (x, y), expected);
                 count += differs ? 1 : 0;
                 difference.setPixelAt (x, y, differs ? juce::Colours::red
                                                      : expected.withMultipliedBrightness (0.3f).withAlpha ((juce::uint8) 255));
@@ -83,14 +119,27 @@ namespace
                                              << "; see " << renderedFile.getFullPathName();
     }
 
+    const auto flat = flatPixels (reference);
+    const auto allowedFlat = static_cast<int> (static_cast<juce::int64> (reference.getWidth()) * reference.getHeight()
+                                               * differingFlatPixelsPerMillion / 1000000);
     juce::Image difference;
-    const auto differing = compare (rendered, reference, difference);
 
-    if (differing <= differingPixelsAllowed)
-        return ::testing::AssertionSuccess();
+    const auto shownDifferent = [&] (const juce::String& what)
+    {
+        writePng (rendered, renderedFile);
+        writePng (difference, differenceFile);
+        return ::testing::AssertionFailure() << what << " differ from its reference; see " << renderedFile.getFullPathName()
+                                             << " and " << differenceFile.getFullPathName();
+    };
 
-    writePng (rendered, renderedFile);
-    writePng (difference, differenceFile);
-    return ::testing::AssertionFailure() << differing << " pixels of " << name << " differ from its reference; see "
-                                         << renderedFile.getFullPathName() << " and " << differenceFile.getFullPathName();
+    if (const auto differing = compare (rendered, reference, flat, difference); differing > allowedFlat)
+        return shownDifferent (juce::String (differing) + " pixels of the flat areas of " + name);
+
+   #if JUCE_LINUX
+    if (const auto differing = compare (rendered, reference, std::vector<bool> (flat.size(), true), difference);
+        differing > differingPixelsAllowed)
+        return shownDifferent (juce::String (differing) + " pixels of " + name);
+   #endif
+
+    return ::testing::AssertionSuccess();
 }

@@ -103,6 +103,7 @@ TEST_F (windowPictures, loggedOutWithProducts)
     auto window = openWindow();
     ASSERT_EQ (MainComponentProbe::rows (*window).size(), 3);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "logged-out-with-products"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, loggedInOnTheBetaChannel)
@@ -113,6 +114,7 @@ TEST_F (windowPictures, loggedInOnTheBetaChannel)
     auto window = openWindow();
     ASSERT_EQ (MainComponentProbe::rows (*window).size(), 4);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "logged-in-beta"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, loginCodePanel)
@@ -121,6 +123,7 @@ TEST_F (windowPictures, loginCodePanel)
     // The server's codes are random; the picture needs a fixed one.
     MainComponentProbe::waitForCode (*window, "482 913");
     EXPECT_TRUE (matchesReferencePicture (render (*window), "login-code"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, errorStatusStrip)
@@ -130,6 +133,7 @@ TEST_F (windowPictures, errorStatusStrip)
     storeSession (session);
     auto window = openWindow();
     EXPECT_TRUE (matchesReferencePicture (render (*window), "error-strip"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, blockingErrorCard)
@@ -137,6 +141,7 @@ TEST_F (windowPictures, blockingErrorCard)
     ASSERT_TRUE (reference->setFault ("min-manager"));
     auto window = openWindow();
     EXPECT_TRUE (matchesReferencePicture (render (*window), "new-version-needed"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, updateAnnouncedInTheFooter)
@@ -144,6 +149,7 @@ TEST_F (windowPictures, updateAnnouncedInTheFooter)
     const ShopChange announced ("managerLatest", "0.5.0");
     auto window = openWindow();
     EXPECT_TRUE (matchesReferencePicture (render (*window), "update-announced"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, loading)
@@ -154,6 +160,7 @@ TEST_F (windowPictures, loading)
 
     reference->setFault ("");
     pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (window); });
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, noProducts)
@@ -161,6 +168,7 @@ TEST_F (windowPictures, noProducts)
     const ShopChange empty ("products", juce::Array<juce::var>());
     auto window = openWindow();
     EXPECT_TRUE (matchesReferencePicture (render (*window), "no-products"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, rowBusyWithProgress)
@@ -175,6 +183,7 @@ TEST_F (windowPictures, rowBusyWithProgress)
     ProductRowProbe::setProgress (row, 0.42);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "installing"));
     ProductRowProbe::setBusy (row, false, {});
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, rowDownloadingWithTheTimeLeft)
@@ -189,6 +198,7 @@ TEST_F (windowPictures, rowDownloadingWithTheTimeLeft)
     ProductRowProbe::setProgress (row, 0.25);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "downloading"));
     ProductRowProbe::setBusy (row, false, {});
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 // At the window's normal width and at its narrowest, between the e-mail and
@@ -203,6 +213,7 @@ TEST_F (windowPictures, updateAllInTheHeader)
 
     window->setSize (640, 560);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all-narrowest"));
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
 
 TEST_F (windowPictures, stopWhileUpdatingAll)
@@ -224,4 +235,5 @@ TEST_F (windowPictures, stopWhileUpdatingAll)
 
     ProductRowProbe::setBusy (row, false, {});
     ManagerControllerProbe::endUpdateAll (controller);
+    QUENLOR_PICTURE_PIXELS_COMPARED();
 }
