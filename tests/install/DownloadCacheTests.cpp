@@ -117,8 +117,10 @@ TEST (downloadCache, onlyItsOwnFilesUnwrittenForAWeekAreRemovedAndNeverThroughAL
     ASSERT_TRUE (scratch.cache.fileFor (stale).setLastModificationTime (weekAgo));
     ASSERT_TRUE (scratch.cache.fileFor (fingerprint).setLastModificationTime (now - juce::RelativeTime::days (6.9)));
 
-    // What someone else put into the folder is theirs, however old.
-    const juce::StringArray others { "notes.txt", stale.toUpperCase() + ".part", stale + ".part.txt", stale };
+    // What someone else put into the folder is theirs, however old. The name
+    // in capitals is not the stale file's own in capitals: on a disk that
+    // ignores case, as the Mac's usually does, that would be the same file.
+    const juce::StringArray others { "notes.txt", juce::String::repeatedString ("B", 64) + ".part", stale + ".part.txt", stale };
 
     for (const auto& name : others)
     {
