@@ -5,6 +5,7 @@
 #include "common/Utf8Text.h"
 #include "common/VersionCompare.h"
 #include "server/ReplyText.h"
+#include "server/RequestGate.h"
 #include "server/ServerSettings.h"
 
 namespace
@@ -125,10 +126,13 @@ namespace
 
     CatalogResult fetchFrom (const juce::URL& url, const juce::String& channel, const juce::String& session, int& status)
     {
-        auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                 .withExtraHeaders (sessionHeader (channel, session))
-                                                 .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
-                                                 .withStatusCode (&status));
+        std::unique_ptr<juce::InputStream> stream;
+
+        if (RequestGate::allows (url.toString (true)))
+            stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                                                .withExtraHeaders (sessionHeader (channel, session))
+                                                .withConnectionTimeoutMs (ServerSettings::connectionTimeoutMs)
+                                                .withStatusCode (&status));
 
         if (stream == nullptr)
             return failure ("Couldn't reach the product server. Check your internet connection.");

@@ -3,6 +3,7 @@
 #include "install/PackageDownloadRedirect.h"
 #include "install/GrowingFileSha256.h"
 #include "platform/Platform.h"
+#include "server/RequestGate.h"
 
 #include <curl/curl.h>
 
@@ -179,6 +180,9 @@ public:
     {
         if (safety.failed())
             return end (Ending::failed, safety.getErrorMessage());
+
+        if (! RequestGate::allows (address))
+            return end (Ending::unreachable, interrupted);
 
         curl_multi_add_handle (state.multi, easy);
         const auto code = perform();

@@ -1,13 +1,19 @@
 #include "server/ServerCall.h"
 #include "server/ReplyText.h"
+#include "server/RequestGate.h"
 #include "server/ServerSettings.h"
 
 namespace
 {
     std::unique_ptr<juce::InputStream> post (const juce::String& path, const juce::var& body, int& status, int timeoutMs)
     {
+        const auto address = ServerSettings::serverUrl() + path;
+
+        if (! RequestGate::allows (address))
+            return nullptr;
+
         const auto json = juce::JSON::toString (body, true, 15);
-        const auto url = juce::URL (ServerSettings::serverUrl() + path)
+        const auto url = juce::URL (address)
                              .withPOSTData (juce::MemoryBlock (json.toRawUTF8(), json.getNumBytesAsUTF8()));
 
         return url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inPostData)

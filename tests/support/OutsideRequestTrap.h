@@ -5,10 +5,13 @@
 #include <mutex>
 
 /** Catches every request that would leave the machine. While it lives, the
-    network layer's proxy settings (which curl reads from the environment)
-    send anything not addressed to loopback to this trap, which notes the
-    request's first line and refuses it. Requests to loopback go out as ever.
-    A test program's main keeps one for the whole run. */
+    core's request gate refuses every address beyond loopback before it is
+    sent, and notes it. Behind that, for requests that never pass the gate,
+    the proxy variables (which curl reads, and the framework on Linux; on the
+    Mac it ignores them) send anything not addressed to loopback to this
+    trap, which notes the request's first line and refuses it. Requests to
+    loopback go out as ever. A test program's main keeps one for the whole
+    run. */
 class OutsideRequestTrap final : private juce::Thread
 {
 public:
@@ -18,8 +21,9 @@ public:
     /** The trap that is live in this program, if there is one. */
     static OutsideRequestTrap* live();
 
-    /** The first lines of the requests caught so far, e.g.
-        "CONNECT account.example.com:443 HTTP/1.1". */
+    /** The requests caught so far: the address of one the gate refused,
+        e.g. "https://account.example.com/v1/account", and the first line of
+        one that reached the proxy, e.g. "CONNECT account.example.com:443 HTTP/1.1". */
     juce::StringArray caught() const;
 
     /** Drops these from what was caught (once each): for a test that sends
@@ -29,6 +33,8 @@ public:
 private:
     void run() override;
     void answer (juce::StreamingSocket& client);
+    void note (const juce::String& request);
+    bool allows (const juce::String& address);
 
     juce::StreamingSocket listener;
     mutable std::mutex lock;
