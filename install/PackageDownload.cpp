@@ -534,7 +534,6 @@ PackageDownload::PackageDownload (juce::String packageUrl, juce::String packageS
       sha256 (std::move (packageSha256)),
       size (packageSize),
       retries (howToRetry),
-      proxy (Platform::proxyFor (url)),
       state (std::make_unique<State>())
 {
     state->total = size > 0 ? size : -1;
@@ -670,6 +669,11 @@ void PackageDownload::tick()
 
 juce::Result PackageDownload::download (int fd)
 {
+    proxy = Platform::proxyFor (url, [this] { return stopped.load(); });
+
+    if (stopped)
+        return fail (cancelled);
+
     auto address = url;
     auto askForRange = true, answeredBefore = false;
     auto redirects = 0, tries = 0, triesWithoutProgress = 0;

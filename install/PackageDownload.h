@@ -90,7 +90,10 @@ private:
     const juce::String url, sha256;
     const juce::int64 size;
     const Retries retries;
-    const juce::String proxy;
+
+    // Chosen when the download starts, on its own thread: choosing may run
+    // the network's configuration file.
+    juce::String proxy;
 
     std::unique_ptr<State> state;
     ServerAnswer answer;

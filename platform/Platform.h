@@ -52,8 +52,10 @@ namespace Platform
         does not read the system's settings itself: the manual settings, an
         automatic configuration (PAC) file and its exceptions all count. Empty
         when the request goes directly, or when the download's own handling
-        (the proxy environment variables) is what the system uses. */
-    juce::String proxyFor (const juce::String& url);
+        (the proxy environment variables) is what the system uses. Fetching
+        and running a configuration file takes time: once stopRequested
+        returns true the answer is given at once, and is empty. */
+    juce::String proxyFor (const juce::String& url, const std::function<bool()>& stopRequested);
 
     /** Makes what was written through an open file or folder lasting, down
         to the drive itself, so that it survives a power cut. */
@@ -76,4 +78,5 @@ namespace Platform
     void useSystemApplicationsFolderForTesting (const juce::File& folder);
     void useOpenerForTesting (std::function<bool (const juce::String& pathOrAddress)> opener);
     void useAudioUnitRegistryRefreshForTesting (std::function<void()> refresh);
+    void useProxyChoiceForTesting (std::function<juce::String (const juce::String& url, const std::function<bool()>& stopRequested)> choice);
 }

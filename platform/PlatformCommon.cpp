@@ -16,6 +16,14 @@ namespace
         static std::function<void()> refresh;
         return refresh;
     }
+
+    using ProxyChoice = std::function<juce::String (const juce::String&, const std::function<bool()>&)>;
+
+    ProxyChoice& testProxyChoice()
+    {
+        static ProxyChoice choice;
+        return choice;
+    }
 }
 
 namespace detail
@@ -71,6 +79,14 @@ void refreshAudioUnitRegistry()
     detail::refreshSystemAudioUnitRegistry();
 }
 
+juce::String proxyFor (const juce::String& url, const std::function<bool()>& stopRequested)
+{
+    if (auto& replaced = testProxyChoice())
+        return replaced (url, stopRequested);
+
+    return detail::systemProxyFor (url, stopRequested);
+}
+
 void useSystemApplicationsFolderForTesting (const juce::File& folder)
 {
     systemApplicationsOverride() = folder;
@@ -84,5 +100,10 @@ void useOpenerForTesting (std::function<bool (const juce::String&)> opener)
 void useAudioUnitRegistryRefreshForTesting (std::function<void()> refresh)
 {
     testAudioUnitRegistryRefresh() = std::move (refresh);
+}
+
+void useProxyChoiceForTesting (ProxyChoice choice)
+{
+    testProxyChoice() = std::move (choice);
 }
 }

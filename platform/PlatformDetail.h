@@ -11,6 +11,9 @@ namespace Platform::detail
     /** The opener a test has installed in place of the system's, or an empty function. */
     std::function<bool (const juce::String&)>& testOpener();
 
+    /** The proxy each system chooses (see Platform::proxyFor). */
+    juce::String systemProxyFor (const juce::String& url, const std::function<bool()>& stopRequested);
+
     /** Each system's own refresh of its Audio Unit registry. */
     void refreshSystemAudioUnitRegistry();
 

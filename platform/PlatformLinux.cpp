@@ -177,15 +177,15 @@ juce::int64 bytesWrittenBy (int processId)
     return -1;
 }
 
-// Here the proxy settings are the environment's variables, which libcurl
-// reads for itself.
-juce::String proxyFor (const juce::String&)
-{
-    return {};
-}
-
 namespace detail
 {
+    // Here the proxy settings are the environment's variables, which libcurl
+    // reads for itself.
+    juce::String systemProxyFor (const juce::String&, const std::function<bool()>&)
+    {
+        return {};
+    }
+
     // Linux has no Audio Unit registry, and nothing sleeps or naps an
     // application that is working: the stand-ins have nothing to do.
     void refreshSystemAudioUnitRegistry() {}

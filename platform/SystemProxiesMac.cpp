@@ -1,9 +1,10 @@
-#include "platform/Platform.h"
+#include "platform/PlatformDetail.h"
 #include "platform/SystemProxySettings.h"
 
 #include <CFNetwork/CFNetwork.h>
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <algorithm>
 #include <vector>
 
 // The system's own choice of proxy, asked through CFNetwork's C interface:
@@ -117,10 +118,14 @@ namespace
     // request to go directly, as the system's own requests then do.
     constexpr CFTimeInterval configurationSeconds = 15.0;
 
+    // How often a configuration that is still running looks whether the
+    // job it works for was cancelled.
+    constexpr CFTimeInterval stopCheckSeconds = 0.1;
+
     // The configuration runs on this thread's run loop, in a mode of its
     // own, so that nothing else on the loop runs meanwhile. Null when it
-    // gave no answer.
-    CFArrayRef runConfiguration (CFDictionaryRef proxy, CFURLRef target)
+    // gave no answer, or was stopped.
+    CFArrayRef runConfiguration (CFDictionaryRef proxy, CFURLRef target, const std::function<bool()>& stopRequested)
     {
         ConfigurationAnswer answer;
         CFStreamClientContext context { 0, &answer, nullptr, nullptr, nullptr };
@@ -138,8 +143,8 @@ namespace
         const auto deadline = CFAbsoluteTimeGetCurrent() + configurationSeconds;
         CFRunLoopAddSource (CFRunLoopGetCurrent(), source, mode);
 
-        while (! answer.answered && CFAbsoluteTimeGetCurrent() < deadline)
-            CFRunLoopRunInMode (mode, deadline - CFAbsoluteTimeGetCurrent(), false);
+        while (! answer.answered && ! stopRequested() && CFAbsoluteTimeGetCurrent() < deadline)
+            CFRunLoopRunInMode (mode, std::min (stopCheckSeconds, deadline - CFAbsoluteTimeGetCurrent()), false);
 
         // Invalidated, so that a late answer can never reach the finished frame.
         CFRunLoopSourceInvalidate (source);
@@ -148,7 +153,8 @@ namespace
         return answer.proxies;
     }
 
-    void addProxies (CFArrayRef list, CFURLRef target, bool mayConfigure, std::vector<SystemProxySettings::Proxy>& proxies)
+    void addProxies (CFArrayRef list, CFURLRef target, bool mayConfigure, const std::function<bool()>& stopRequested,
+                     std::vector<SystemProxySettings::Proxy>& proxies)
     {
         for (CFIndex i = 0; i < CFArrayGetCount (list); ++i)
         {
@@ -160,15 +166,16 @@ namespace
             // A configuration's own answer never names another configuration.
             if (! isAutoConfiguration (proxy))
                 proxies.push_back (proxyFrom (proxy));
-            else if (const Owned<CFArrayRef> answer { mayConfigure ? runConfiguration (proxy, target) : nullptr }; answer.reference != nullptr)
-                addProxies (answer.reference, target, false, proxies);
+            else if (const Owned<CFArrayRef> answer { mayConfigure ? runConfiguration (proxy, target, stopRequested) : nullptr };
+                     answer.reference != nullptr)
+                addProxies (answer.reference, target, false, stopRequested, proxies);
         }
     }
 }
 
 // Asked anew for each download, so that a change in the settings counts from
 // the next one.
-juce::String proxyFor (const juce::String& url)
+juce::String detail::systemProxyFor (const juce::String& url, const std::function<bool()>& stopRequested)
 {
     const Owned<CFStringRef> text { CFStringCreateWithCString (nullptr, url.toRawUTF8(), kCFStringEncodingUTF8) };
     const Owned<CFURLRef> target { text.reference != nullptr ? CFURLCreateWithString (nullptr, text.reference, nullptr) : nullptr };
@@ -182,8 +189,8 @@ juce::String proxyFor (const juce::String& url)
     choice.excludeSimpleHostnames = numberIn (settings.reference, kCFNetworkProxiesExcludeSimpleHostnames) != 0;
 
     if (const Owned<CFArrayRef> listed { CFNetworkCopyProxiesForURL (target.reference, settings.reference) }; listed.reference != nullptr)
-        addProxies (listed.reference, target.reference, true, choice.proxies);
+        addProxies (listed.reference, target.reference, true, stopRequested, choice.proxies);
 
-    return choice.addressFor (url);
+    return stopRequested() ? juce::String() : choice.addressFor (url);
 }
 }

@@ -1,6 +1,7 @@
 #include "install/PackageDownload.h"
 #include "install/PackageDownloadOptions.h"
 #include "install/PackageDownloadRedirect.h"
+#include "platform/Platform.h"
 #include "support/ReferenceServerTest.h"
 
 #include <fcntl.h>
@@ -258,6 +259,44 @@ TEST_F (packageDownload, aStopEndsTheDownloadAtOnceAndKeepsWhatCame)
         EXPECT_EQ (target.getSize(), received.load());
         EXPECT_LT (received.load(), package.getSize());
     }
+}
+
+// Choosing the proxy can mean fetching and running the network's
+// configuration file, which may hang; a stop ends that wait too, before any
+// request is made.
+TEST_F (packageDownload, aStopEndsTheWaitForTheSystemsChoiceOfProxy)
+{
+    packageRequests();
+    std::atomic<bool> asked { false }, sawTheStop { false };
+
+    Platform::useProxyChoiceForTesting ([&] (const juce::String&, const std::function<bool()>& stopRequested)
+    {
+        asked = true;
+
+        for (const auto giveUp = juce::Time::getMillisecondCounter() + 20'000;
+             ! stopRequested() && juce::Time::getMillisecondCounter() < giveUp;)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        sawTheStop = stopRequested();
+        return juce::String();
+    });
+
+    PackageDownload download (url(), fingerprint, package.getSize(), quickRetries);
+    std::thread stopper ([&]
+    {
+        while (! asked)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        download.stop();
+    });
+
+    const auto outcome = run (download);
+    stopper.join();
+    Platform::useProxyChoiceForTesting ({});
+
+    EXPECT_EQ (outcome.result.getErrorMessage(), "Cancelled.");
+    EXPECT_TRUE (sawTheStop);
+    EXPECT_EQ (packageRequests(), 0);
 }
 
 TEST_F (packageDownload, faultsOfRealServersEndInAnInstallOrAPlainMessage)
