@@ -11,6 +11,8 @@ extern "C"
 #define PROC_UID_ONLY 4
 #define PROC_PIDPATHINFO_MAXSIZE (4 * 1024)
 #define RUSAGE_INFO_V4 4
+#define PROC_PIDTHREADINFO 5
+#define PROC_PIDLISTTHREADS 6
 
 typedef void* rusage_info_t;
 
@@ -28,7 +30,15 @@ struct rusage_info_v4
              ri_billed_energy, ri_serviced_energy, ri_interval_max_phys_footprint, ri_runnable_time;
 };
 
+struct proc_threadinfo
+{
+    uint64_t pth_user_time, pth_system_time;
+    int32_t pth_cpu_usage, pth_policy, pth_run_state, pth_flags, pth_sleep_time, pth_curpri, pth_priority, pth_maxpriority;
+    char pth_name[64];
+};
+
 int proc_listpids (uint32_t type, uint32_t typeinfo, void* buffer, int buffersize);
 int proc_pidpath (int pid, void* buffer, uint32_t buffersize);
 int proc_pid_rusage (int pid, int flavor, rusage_info_t* buffer);
+int proc_pidinfo (int pid, int flavor, uint64_t arg, void* buffer, int buffersize);
 }

@@ -1,6 +1,7 @@
 #include "support/OutsideRequestTrap.h"
 #include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
+#include "support/ThreadNames.h"
 #include "support/UnreachableServer.h"
 
 #include <cstdio>
@@ -15,13 +16,9 @@ namespace
     // such threads first, as long as they need within reason.
     bool backgroundWorkRunning()
     {
-        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
-        {
-            const auto name = task.getChildFile ("comm").loadFileAsString().trim();
-
+        for (const auto& name : threadNames())
             if (name == "anonymous" || name.startsWith ("Install "))
                 return true;
-        }
 
         return false;
     }
