@@ -20,6 +20,7 @@ juce_add_gui_app(QuenlorPluginsApp
         <key>NSHumanReadableCopyright</key><string>${quenlor_copyright}</string>
         <key>NSHighResolutionCapable</key><true/>
         <key>CFBundleIconFile</key><string>AppIcon</string>
+        <key>NSLocalNetworkUsageDescription</key><string>Quenlor Plugins reaches its servers through the proxy server on your local network when your Mac is set to use one.</string>
     </dict></plist>")
 
 target_sources(QuenlorPluginsApp PRIVATE app/Main.cpp)

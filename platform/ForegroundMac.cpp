@@ -14,17 +14,12 @@ namespace
         return reinterpret_cast<id (*) (id, SEL)> (objc_msgSend) (objc_getClass ("NSApplication"),
                                                                   sel_registerName ("sharedApplication"));
     }
-
-    bool responds (id object, const char* selector)
-    {
-        return reinterpret_cast<BOOL (*) (id, SEL, SEL)> (objc_msgSend) (object, sel_registerName ("respondsToSelector:"),
-                                                                         sel_registerName (selector));
-    }
 }
 
 // From macOS 14 activateIgnoringOtherApps: is deprecated and may be ignored;
-// activate is the call that replaces it there. Older systems have only the
-// first.
+// activate is the call that replaces it there. The system's version
+// chooses, as for any call a system introduced: whether an object answers to
+// a selector says nothing about what that method does on an older system.
 void activateApplication()
 {
     const auto application = sharedApplication();
@@ -32,7 +27,7 @@ void activateApplication()
     if (application == nullptr)
         return;
 
-    if (responds (application, "activate"))
+    if (__builtin_available (macOS 14.0, *))
         reinterpret_cast<void (*) (id, SEL)> (objc_msgSend) (application, sel_registerName ("activate"));
     else
         reinterpret_cast<void (*) (id, SEL, BOOL)> (objc_msgSend) (application, sel_registerName ("activateIgnoringOtherApps:"), YES);
