@@ -5,6 +5,7 @@
 # LLVM's lipo joins slices. On a Mac, Apple's own ld, lipo and otool do the
 # same. Sourced by the tests; the caller sets fixtures to a scratch folder.
 # LIPO and OTOOL name the tools for scripts/check-mac-binaries.sh.
+: "${fixtures:?set fixtures to a scratch folder before sourcing mach-o-fixtures.sh}"
 
 mach_o_tool() {  # name: the first of its LLVM or Apple names that is installed
     local candidate
