@@ -1,4 +1,5 @@
 #include "app/PluginManagerApp.h"
+#include "app/FirstListReport.h"
 #include "common/ApplicationInfo.h"
 #include "controller/StartUp.h"
 
@@ -22,6 +23,10 @@ void PluginManagerApp::initialise (const juce::String&)
     runStartUpWork();
 
     mainWindow = std::make_unique<MainWindow> (getApplicationName());
+
+    if (FirstListReport::isAskedFor (getCommandLineParameterArray()))
+        if (auto* content = dynamic_cast<MainComponent*> (mainWindow->getContentComponent()))
+            FirstListReport::attachTo (*content);
 }
 
 void PluginManagerApp::shutdown()

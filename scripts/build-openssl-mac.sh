@@ -5,11 +5,17 @@
 # and the two are combined with lipo.
 #   scripts/build-openssl-mac.sh [PREFIX]     (default ~/quenlor-openssl)
 # Then configure the application with -DOPENSSL_ROOT_DIR=PREFIX.
-# OPENSSL_VERSION picks the release (default below); OPENSSL_SHA256, when
-# set, must match the downloaded archive.
+# The release is a long-term-support one, and its archive must match the
+# SHA-256 pinned here; OPENSSL_VERSION and OPENSSL_SHA256 pick another
+# release, and then both must be given.
 set -euo pipefail
 
-version=${OPENSSL_VERSION:-3.0.15}
+version=${OPENSSL_VERSION:-3.5.4}
+expected=${OPENSSL_SHA256:-967311f84955316969bdb1d8d4b983718ef42338639c621ec4c34fddef355e99}
+if [ -n "${OPENSSL_VERSION:-}" ] && [ -z "${OPENSSL_SHA256:-}" ]; then
+    echo "build-openssl-mac.sh: give OPENSSL_SHA256 with OPENSSL_VERSION, from a source other than the download." >&2
+    exit 2
+fi
 prefix=${1:-$HOME/quenlor-openssl}
 minimum_macos=12.0
 
@@ -23,7 +29,6 @@ release="https://github.com/openssl/openssl/releases/download/openssl-$version/o
 echo "== Downloading OpenSSL $version"
 curl -fsSL --proto '=https' -o "$archive" "$release"
 
-expected=${OPENSSL_SHA256:-$(curl -fsSL --proto '=https' "$release.sha256" | awk '{ print $1 }')}
 actual=$(shasum -a 256 "$archive" | awk '{ print $1 }')
 [ "$actual" = "$expected" ] || { echo "build-openssl-mac.sh: the archive's SHA-256 is $actual, not $expected." >&2; exit 1; }
 

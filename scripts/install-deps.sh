@@ -13,7 +13,7 @@ packages=(
     zip unzip curl python3 python3-jsonschema xdg-utils
     xvfb xauth openbox xdotool x11-apps x11-utils imagemagick tesseract-ocr tmux groff-base man-db zsh fish
     chromium
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld llvm shellcheck
 )
 
 missing=()

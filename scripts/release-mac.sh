@@ -3,21 +3,26 @@
 #   1. builds the universal (arm64 and x86_64) release application;
 #   2. copies the command-line program into Contents/Helpers, and its manual
 #      page into Contents/Resources/man/man1;
-#   3. checks that both link only the system's libraries and hold both
-#      architectures;
+#   3. checks that both hold both architectures and that every slice links
+#      only the system's libraries and asks for macOS 12.0
+#      (scripts/check-mac-binaries.sh);
 #   4. signs from the inside out, the helper first and then the application,
 #      each with the hardened runtime and a secure timestamp (never --deep,
 #      which Apple advises against: it signs what it finds with the outer
 #      signature's options);
 #   5. verifies the signature strictly;
 #   6. notarizes, staples the ticket, and checks with Gatekeeper's assessment;
-#   7. packs a disk image (notarized and stapled too) and a ZIP for download.
+#   7. packs a disk image (signed, notarized and stapled too) and a ZIP for
+#      download.
 #
 # It stops at the first step that fails, and names it.
 #
 # Set once in the environment (see the README's release section):
 #   QUENLOR_SIGN_IDENTITY   "Developer ID Application: <maker> (<team id>)"
 #   QUENLOR_NOTARY_PROFILE  the keychain profile made with notarytool store-credentials
+# and, where that profile is not in the login keychain (a build machine's
+# keychain of its own, say):
+#   QUENLOR_NOTARY_KEYCHAIN the keychain that holds the profile
 #   OPENSSL_ROOT_DIR        the static universal OpenSSL (scripts/build-openssl-mac.sh)
 # The three compiled-in settings are passed on as they are given:
 #   QUENLOR_SERVER_URL, QUENLOR_LOGIN_PREFIX, QUENLOR_CATALOG_PUBLIC_KEY
@@ -65,11 +70,6 @@ step() {  # name command...
     "$@" || { echo "release-mac.sh: the step \"$name\" failed; the release stopped there." >&2; exit 1; }
 }
 
-# Lists what a binary links that is not part of macOS itself.
-foreign_libraries() {  # binary
-    otool -L "$1" | tail -n +2 | awk '{ print $1 }' | grep -Ev '^(/usr/lib/|/System/Library/)' || true
-}
-
 # Runs a notarytool submission, which can end without an error for a
 # submission that Apple refused: only an "Accepted" status passes.
 require_accepted() {  # notarytool command...
@@ -79,16 +79,9 @@ require_accepted() {  # notarytool command...
     grep -Eq '"status" *: *"Accepted"' <<< "$answer"
 }
 
-check_self_contained() {  # binary...
-    local binary
-    for binary in "$@"; do
-        local foreign archs
-        foreign=$(foreign_libraries "$binary")
-        [ -z "$foreign" ] || { echo "$binary links libraries that customers' Macs lack: $foreign" >&2; return 1; }
-        archs=$(lipo -archs "$binary")
-        [[ " $archs " == *" arm64 "* && " $archs " == *" x86_64 "* ]] || { echo "$binary holds only: $archs" >&2; return 1; }
-    done
-}
+# notarytool looks for the profile in the login keychain unless told which.
+notary_credentials=(--keychain-profile "$QUENLOR_NOTARY_PROFILE")
+[ -z "${QUENLOR_NOTARY_KEYCHAIN:-}" ] || notary_credentials+=(--keychain "$QUENLOR_NOTARY_KEYCHAIN")
 
 step "Configure the universal release" \
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -104,8 +97,8 @@ step "Make the distribution folder" mkdir -p "$dist"
 step "Copy the application" ditto "$built_app" "$app"
 step "Copy the helper into Contents/Helpers" ditto "$build/cli/quenlor-plugins" "$helper"
 step "Copy the manual page into Contents/Resources/man/man1" ditto "$build/cli/quenlor-plugins.1" "$manual"
-step "Check that only system libraries are linked, for both architectures" \
-    check_self_contained "$app/Contents/MacOS/Quenlor Plugins" "$helper"
+step "Check that every slice links only system libraries and asks for macOS 12.0" \
+    scripts/check-mac-binaries.sh "$app/Contents/MacOS/Quenlor Plugins" "$helper"
 step "Sign the helper" \
     codesign --force --options runtime --timestamp --identifier com.quenlor.plugins.cli \
         --sign "$QUENLOR_SIGN_IDENTITY" "$helper"
@@ -115,7 +108,7 @@ step "Verify the signatures strictly" codesign --verify --strict --verbose=2 "$a
 step "Verify the helper's signature strictly" codesign --verify --strict --verbose=2 "$helper"
 step "Pack the application for notarization" ditto -c -k --keepParent "$app" "$notary_zip"
 step "Notarize the application" \
-    require_accepted xcrun notarytool submit "$notary_zip" --keychain-profile "$QUENLOR_NOTARY_PROFILE" --wait
+    require_accepted xcrun notarytool submit "$notary_zip" "${notary_credentials[@]}" --wait
 step "Staple the ticket to the application" xcrun stapler staple "$app"
 step "Check the application with Gatekeeper" spctl --assess --type execute --verbose "$app"
 step "Pack the ZIP for download" ditto -c -k --keepParent "$app" "$zip"
@@ -124,8 +117,11 @@ step "Put the application on the disk image" ditto "$app" "$dmg_root/Quenlor Plu
 step "Put a link to Applications beside it" ln -s /Applications "$dmg_root/Applications"
 step "Pack the disk image" \
     hdiutil create -volname "Quenlor Plugins" -srcfolder "$dmg_root" -fs HFS+ -format UDZO -ov "$dmg"
+step "Sign the disk image" \
+    codesign --force --timestamp --sign "$QUENLOR_SIGN_IDENTITY" "$dmg"
+step "Verify the disk image's signature" codesign --verify --strict --verbose=2 "$dmg"
 step "Notarize the disk image" \
-    require_accepted xcrun notarytool submit "$dmg" --keychain-profile "$QUENLOR_NOTARY_PROFILE" --wait
+    require_accepted xcrun notarytool submit "$dmg" "${notary_credentials[@]}" --wait
 step "Staple the ticket to the disk image" xcrun stapler staple "$dmg"
 step "Check the disk image's ticket" xcrun stapler validate "$dmg"
 step "Remove the notarization copy" rm -f "$notary_zip"

@@ -12,6 +12,8 @@
 #include "storage/StoredSession.h"
 #include "ui/WindowFonts.h"
 
+#include <utility>
+
 namespace
 {
     const juce::Colour backgroundTop { 0xff101217 };
@@ -123,6 +125,10 @@ void MainComponent::showState()
     footer.show (footerText(), footerStatus());
     resized();
     repaint();
+
+    if (onFirstListShown != nullptr && ! controller.isCatalogLoading() && ! productList.isRebuildPending())
+        std::exchange (onFirstListShown, nullptr) (productList.isEmpty() ? juce::Array<Product>() : productList.productsShown(),
+                                                   controller.getCatalog().error);
 }
 
 void MainComponent::showAccountButton()

@@ -38,6 +38,11 @@ public:
     void loginFinished (const juce::Result& result, const juce::String& newSession);
     juce::String footerText() const;
 
+    /** Called once, when the first catalog load has ended and the window
+        shows its outcome: the rows of the products listed (empty when the
+        list shows the error card), and the load's error, if any. */
+    std::function<void (const juce::Array<Product>& shown, const juce::String& error)> onFirstListShown;
+
 private:
     friend struct MainComponentProbe;
 

@@ -11,7 +11,8 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-export HOME=$scratch PATH="$(dirname "$program"):$PATH"
+PATH="$(dirname "$program"):$PATH"
+export HOME=$scratch PATH
 data="$HOME/Library/Application Support/Quenlor/Quenlor Plugins"
 
 [ -z "$(quenlor-plugins __complete-ids products)" ] || fail "ids offered before any product list was loaded"

@@ -33,7 +33,7 @@ for command in $commands; do
 
     for option in $(grep -- '^--' <<< "$listed"); do
         [ "$option" = --help ] && continue
-        grep -q -e "$option[][}]" "$zsh_completion" || { echo "the zsh completion lacks $option"; exit 1; }
+        grep -q -e "${option}[][}]" "$zsh_completion" || { echo "the zsh completion lacks $option"; exit 1; }
         grep -q -- "-l ${option#--}\b" "$fish_completion" || { echo "the fish completion lacks $option"; exit 1; }
     done
 done

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared steps of the end-to-end tests: the real application and the real
 # reference server, in a sandboxed home, driven through the X display as a
 # user would. Sourced by each tests/e2e/test-*.sh; needs QUENLOR_E2E_BUILD,
@@ -9,7 +10,9 @@
 # the check has seen it (hold_download).
 set -euo pipefail
 
+# On a Mac the application's executable is inside its bundle.
 app_binary="$QUENLOR_E2E_BUILD/QuenlorPluginsApp_artefacts/RelWithDebInfo/Quenlor Plugins"
+[ ! -d "$app_binary.app" ] || app_binary="$app_binary.app/Contents/MacOS/Quenlor Plugins"
 server_binary="$QUENLOR_E2E_BUILD/tools/refserver/quenlor-refserver"
 test_name=$(basename "$0" .sh)
 
@@ -280,6 +283,7 @@ window_closed() {  # window
 # The command-line program, for the scripts that set $cli to it and $out and
 # $err to the files that take its output: run without a terminal, its exit
 # code in $rc, and the checks on both.
+# shellcheck disable=SC2154
 qp() {
     set +e
     "$cli" "$@" > "$out" 2> "$err" < /dev/null

@@ -58,7 +58,10 @@ expect_within() {  # columns what
 start_server
 
 # --- The progress line at each width: the pieces that fit, never a cut word.
+# (Each is read through its name, line_at_<columns>.)
+# shellcheck disable=SC2034
 line_at_200='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left \([0-9.]+ [kMG]?B/s\)$'
+# shellcheck disable=SC2034
 line_at_80='^Glass Organ  [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left( \([0-9.]+ [kMG]?B/s\))?$'
 line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null

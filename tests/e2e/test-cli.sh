@@ -18,7 +18,7 @@ cache="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/downloads"
 qp_on_terminal() {  # answers command-words...
     local answers=$1; shift
     set +e
-    printf '%s' "$answers" | script -qec "$(printf '%q ' "$cli" "$@")" /dev/null > "$out" 2>&1
+    printf '%s' "$answers" | python3 "$repo/tests/e2e/on-terminal.py" "$cli" "$@" > "$out" 2>&1
     rc=$?
     set -e
 }
@@ -37,7 +37,7 @@ qp_interrupted() {  # pattern command-words...
 # Checks the JSON document of an install, update or uninstall against its
 # schema, and that the products had the given outcomes.
 expect_outcomes() {  # command id:outcome...
-    /usr/bin/python3 - "$repo/cli/outcomes.schema.json" "$out" "$@" <<'PY' || fail "$1 --json: $(cat "$out")"
+    python3 - "$repo/cli/outcomes.schema.json" "$out" "$@" <<'PY' || fail "$1 --json: $(cat "$out")"
 import json, sys, jsonschema
 schema, document = (json.load(open(path)) for path in sys.argv[1:3])
 jsonschema.validate(document, schema)
@@ -106,7 +106,7 @@ expect_line "$out" '^ember-drive +Ember Drive +3\.0\.1 +3\.0\.1 \(AU, VST3\) +in
 
 qp list --json
 expect_rc 0 "list --json"
-/usr/bin/python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "list --json does not match its schema: $(cat "$out")"
+python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "list --json does not match its schema: $(cat "$out")"
 import json, sys, jsonschema
 schema, document = (json.load(open(path)) for path in sys.argv[1:3])
 jsonschema.validate(document, schema)
@@ -127,7 +127,7 @@ expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.0\.0 \(AU, VST3, App\
 expect_line "$out" '^ember-drive ' "outdated"
 grep -q '^tidal-delay' "$out" && fail "outdated lists a product that is not installed: $(cat "$out")"
 qp outdated --json
-/usr/bin/python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "outdated --json: $(cat "$out")"
+python3 - "$repo/cli/list.schema.json" "$out" <<'PY' || fail "outdated --json: $(cat "$out")"
 import json, sys, jsonschema
 schema, document = (json.load(open(path)) for path in sys.argv[1:3])
 jsonschema.validate(document, schema)
@@ -262,7 +262,11 @@ expect_rc 0 "uninstall --yes"
 [ ! -e "$tidal_work" ] || fail "uninstall left the work folder it locked"
 expect_line "$out" '^Tidal Delay: Uninstalled \(moved to the Trash\)\.$' "uninstall --yes"
 [ ! -e "$vst3_folder/Tidal Delay.vst3" ] || fail "uninstall --yes left Tidal Delay in place"
-ls "$HOME/.local/share/Trash/files" | grep -q 'Tidal Delay' || fail "Tidal Delay is not in the Trash"
+# The Linux stand-in's Trash is in the sandboxed home; the Mac's is the
+# system's own, outside it.
+if [ "$(uname -s)" = Linux ]; then
+    [ -n "$(find "$HOME/.local/share/Trash/files" -maxdepth 1 -name 'Tidal Delay*')" ] || fail "Tidal Delay is not in the Trash"
+fi
 qp uninstall TIDAL-delay --yes
 expect_rc 0 "uninstall of a product not installed"
 expect_line "$out" '^Tidal Delay: Not installed, so there was nothing to uninstall\.$' "uninstall of a product not installed"
@@ -290,34 +294,47 @@ expect_rc 0 "install after the stopped one"
 expect_outcomes install tidal-delay:installed glass-organ:up-to-date
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 rm -rf "$cache"
-hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip") / 2))
-start_app
+# The window is driven through the X display (xdotool, ImageMagick), so on
+# Linux only; elsewhere the program installs the product by itself, and what
+# follows finds the same state.
+if [ "$(uname -s)" = Linux ]; then
+    hold_download $(($(stat -c %s "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip") / 2))
+    start_app
 
-# Logged out, the list starts at y 144; Glass Organ, not installed, is 148
-# high, Tidal Delay 12 below it; its state pill is 71 below the row's top.
-row1=144 row2=304
-wait_for_colour 60 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
-expect_text 132 $((row2 + 71)) 120 22 "Up to date"
+    # Logged out, the list starts at y 144; Glass Organ, not installed, is 148
+    # high, Tidal Delay 12 below it; its state pill is 71 below the row's top.
+    row1=144 row2=304
+    wait_for_colour 60 cli-installed 622 $((row1 + 29)) 96 32 f2a93b 500 || fail "Glass Organ shows no Install button"
+    expect_text 132 $((row2 + 71)) 120 22 "Up to date"
 
-# The server holds the window's download halfway, so that its job owns the
-# product while the program asks for the same, and lets it go on afterwards.
-work_folder="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ"
-click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
-qp install glass-organ
-release_download
-expect_rc 1 "install while the window installs the same product"
-expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
-wait_until 120 test ! -e "$work_folder" || fail "the window's install did not finish"
-expect_bundle "$au_folder/Glass Organ.component" 2.1.0
-expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+    # The server holds the window's download halfway, so that its job owns the
+    # product while the program asks for the same, and lets it go on afterwards.
+    work_folder="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ"
+    click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
+    qp install glass-organ
+    release_download
+    expect_rc 1 "install while the window installs the same product"
+    expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+    wait_until 120 test ! -e "$work_folder" || fail "the window's install did not finish"
+    expect_bundle "$au_folder/Glass Organ.component" 2.1.0
+    expect_bundle "$app_folder/Glass Organ.app" 2.1.0
+else
+    echo "SKIP ($test_name): the window and the program at once: the window is driven through X11, on Linux only"
+    qp install glass-organ
+    expect_rc 0 "install of Glass Organ"
+fi
 
 # What the window installed, the program lists as installed.
 qp list
 expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.1\.0 \(AU, VST3, App\) +up to date$' "the window's install in the list"
 
 # --- Login through the server's test controls, then the beta list with the
-# session. The system's opener is replaced by one that records the address.
-kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+# session. On Linux the system's opener (xdg-open) is replaced by one that
+# records the address; the Mac opens addresses through NSWorkspace, which
+# nothing on the PATH stands in for, so there the login opens no browser.
+if [ -n "$app_pid" ]; then
+    kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; app_pid=""
+fi
 server_post /test/fault '{"fault":""}' > /dev/null
 mkdir -p "$sandbox/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened"\n' "$sandbox" > "$sandbox/bin/xdg-open"
@@ -330,12 +347,18 @@ expect_line "$err" '^Login cancelled\.$' "the cancelled login"
 [ ! -e "$sandbox/opened" ] || fail "login --no-browser opened $(cat "$sandbox/opened")"
 [ ! -e "$session_file" ] || fail "a cancelled login stored a session"
 
-PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
+if [ "$(uname -s)" = Linux ]; then
+    PATH="$sandbox/bin:$PATH" "$cli" login > "$out" 2> "$err" < /dev/null &
+else
+    "$cli" login --no-browser > "$out" 2> "$err" < /dev/null &
+fi
 cli_pid=$!
 wait_until 60 grep -q '^Your login code: [0-9]\{3\} [0-9]\{3\}$' "$out" || fail "login showed no code: $(cat "$out" "$err")"
 expect_line "$out" "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login[^ ;]*$" "the login address on its own line"
-wait_until 30 test -s "$sandbox/opened" || fail "login did not open the browser"
-grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
+if [ "$(uname -s)" = Linux ]; then
+    wait_until 30 test -s "$sandbox/opened" || fail "login did not open the browser"
+    grep -q "^http://127\.0\.0\.1:$QUENLOR_E2E_PORT/store/login" "$sandbox/opened" || fail "the browser was opened on $(cat "$sandbox/opened")"
+fi
 login_id=$(curl -sf "http://127.0.0.1:$QUENLOR_E2E_PORT/test/last-login" | sed -n 's/.*"loginId":"\([^"]*\)".*/\1/p')
 server_post /test/complete-login "{\"loginId\":\"$login_id\",\"email\":\"demo@quenlor.test\"}" > /dev/null
 set +e; wait "$cli_pid"; rc=$?; set -e

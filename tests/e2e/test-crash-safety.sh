@@ -213,10 +213,10 @@ install_began() {
 # The download cache sits beside the work folders; a finished install leaves
 # nothing in it but the whole package it installed, kept for a repair.
 no_work_folders() {
-    [ -z "$(ls -A "$work_root" 2>/dev/null | grep -vx downloads)" ] \
-        && [ -z "$(ls -A "$work_root/downloads" 2>/dev/null | grep -vx "$(basename "$partial")")" ] \
+    [ -z "$(find "$work_root" -mindepth 1 -maxdepth 1 ! -name downloads 2>/dev/null)" ] \
+        && [ -z "$(find "$work_root/downloads" -mindepth 1 -maxdepth 1 ! -name "$(basename "$partial")" 2>/dev/null)" ] \
         && { [ ! -e "$partial" ] || cmp -s "$partial" "$QUENLOR_E2E_DATA/products/files/GlassOrgan-2.1.0.zip"; } \
-        && [ -z "$(ls -A "$vst3s" 2>/dev/null | grep '^\.')" ]
+        && [ -z "$(find "$vst3s" -mindepth 1 -maxdepth 1 -name '.*' 2>/dev/null)" ]
 }
 
 # The main button of the first row, once the row shows it, for a product

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The configure's refusal on a Mac of a crypto library that customers' Macs
-# would lack: the CMake check run by itself, with a stand-in for lipo that
-# reports the architectures a test names.
+# would lack: the CMake check run by itself on real static archives, one
+# universal and one holding a single architecture.
 set -euo pipefail
 repo=$1
 scratch=$(mktemp -d)
@@ -9,9 +9,20 @@ trap 'rm -rf "$scratch"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-mkdir -p "$scratch/bin"
-printf '#!/bin/sh\necho "$QUENLOR_TEST_ARCHS"\n' > "$scratch/bin/lipo"
-chmod +x "$scratch/bin/lipo"
+fixtures=$scratch
+# shellcheck source=tests/release/mach-o-fixtures.sh
+source "$repo/tests/release/mach-o-fixtures.sh"
+
+for arch in arm64 x86_64; do
+    compile_object "$scratch/crypto-$arch.o" "$arch"
+    make_archive "$scratch/libcrypto-$arch.a" "$scratch/crypto-$arch.o"
+done
+mkdir -p "$scratch/universal" "$scratch/arm64" "$scratch/x86_64" "$scratch/bin"
+"$LIPO" -create "$scratch/libcrypto-arm64.a" "$scratch/libcrypto-x86_64.a" -output "$scratch/universal/libcrypto.a"
+"$LIPO" -create "$scratch/libcrypto-arm64.a" -output "$scratch/arm64/libcrypto.a"
+"$LIPO" -create "$scratch/libcrypto-x86_64.a" -output "$scratch/x86_64/libcrypto.a"
+# The check calls lipo by its plain name, as on a Mac.
+[ "$LIPO" = "$(command -v lipo)" ] || ln -s "$LIPO" "$scratch/bin/lipo"
 cat > "$scratch/check.cmake" <<CHECK
 cmake_minimum_required(VERSION 3.22)
 set(CMAKE_OSX_ARCHITECTURES "arm64;x86_64")
@@ -20,26 +31,25 @@ quenlor_require_static_universal_crypto()
 quenlor_require_system_library(libcurl "\${CURL}")
 CHECK
 
-# library architectures libcurl expected-message (empty: accepted)
+# library libcurl expected-message (empty: accepted)
 cases=(
-    "/opt/homebrew/opt/openssl@3/lib/libcrypto.dylib|arm64|/usr/lib/libcurl.4.dylib|is not a static archive"
-    "/opt/quenlor-openssl/lib/libcrypto.a|arm64|/usr/lib/libcurl.4.dylib|lacks the x86_64 architecture"
-    "/opt/quenlor-openssl/lib/libcrypto.a|x86_64|/usr/lib/libcurl.4.dylib|lacks the arm64 architecture"
-    "/opt/quenlor-openssl/lib/libcrypto.a|x86_64 arm64|/opt/homebrew/lib/libcurl.dylib|libcurl must be the system's own"
-    "/opt/quenlor-openssl/lib/libcrypto.a|x86_64 arm64|/Applications/Xcode.app/Contents/Developer/Platforms/MacOSX.platform/Developer/SDKs/MacOSX.sdk/usr/lib/libcurl.tbd|"
+    "/opt/homebrew/opt/openssl@3/lib/libcrypto.dylib|/usr/lib/libcurl.4.dylib|is not a static archive"
+    "$scratch/arm64/libcrypto.a|/usr/lib/libcurl.4.dylib|lacks the x86_64 architecture"
+    "$scratch/x86_64/libcrypto.a|/usr/lib/libcurl.4.dylib|lacks the arm64 architecture"
+    "$scratch/universal/libcrypto.a|/opt/homebrew/lib/libcurl.dylib|libcurl must be the system's own"
+    "$scratch/universal/libcrypto.a|/Applications/Xcode.app/Contents/Developer/Platforms/MacOSX.platform/Developer/SDKs/MacOSX.sdk/usr/lib/libcurl.tbd|"
 )
 
 for case in "${cases[@]}"; do
-    IFS='|' read -r library archs curl expected <<< "$case"
+    IFS='|' read -r library curl expected <<< "$case"
     set +e
-    output=$(PATH="$scratch/bin:$PATH" QUENLOR_TEST_ARCHS="$archs" \
-             cmake -DOPENSSL_CRYPTO_LIBRARY="$library" -DCURL="$curl" -P "$scratch/check.cmake" 2>&1)
+    output=$(PATH="$scratch/bin:$PATH" cmake -DOPENSSL_CRYPTO_LIBRARY="$library" -DCURL="$curl" -P "$scratch/check.cmake" 2>&1)
     rc=$?
     set -e
     if [ -z "$expected" ]; then
-        [ "$rc" -eq 0 ] || fail "$library ($archs) was refused: $output"
+        [ "$rc" -eq 0 ] || fail "$library was refused: $output"
     else
-        [ "$rc" -ne 0 ] && [[ "$(tr -s ' \n' ' ' <<< "$output")" == *"$expected"* ]] || fail "$library ($archs), $curl: expected '$expected', got: $output"
+        [ "$rc" -ne 0 ] && [[ "$(tr -s ' \n' ' ' <<< "$output")" == *"$expected"* ]] || fail "$library, $curl: expected '$expected', got: $output"
     fi
 done
 echo "self-contained check: ok"
