@@ -17,6 +17,7 @@
 //
 //   install_benchmark [runs]
 
+#include "BenchmarkSteps.h"
 #include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
 #include "install/InstallJob.h"
@@ -43,22 +44,12 @@ namespace juce
 
 namespace
 {
+    using namespace BenchmarkSteps;
+
     constexpr juce::int64 packageBytes = juce::int64 (1) << 30;
 
     // A 1 Gbit/s line.
     constexpr juce::int64 lineBytesPerSecond = 125'000'000;
-
-    juce::String runTool (const juce::StringArray& command)
-    {
-        juce::ChildProcess tool;
-
-        if (! tool.start (command))
-            return "could not start " + command[0];
-
-        const auto output = tool.readAllProcessOutput();
-        tool.waitForProcessToFinish (-1);
-        return tool.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
-    }
 
     juce::File makePackage (const juce::File& folder, const juce::File& zip)
     {
@@ -79,18 +70,6 @@ namespace
         return zip;
     }
 
-    juce::String sha256Of (const juce::File& file)
-    {
-        juce::ChildProcess tool;
-        tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
-        return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
-    }
-
-    double secondsSince (juce::int64 startTicks)
-    {
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
-    }
-
     double secondsOf (const timeval& time)
     {
         return static_cast<double> (time.tv_sec) + static_cast<double> (time.tv_usec) / 1e6;
@@ -103,13 +82,6 @@ namespace
         rusage usage {};
         getrusage (whose, &usage);
         return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
-    }
-
-    /** Each timed step starts with nothing left to write back from the one
-        before, which would otherwise land on whichever step comes next. */
-    void settleDisk()
-    {
-        ::sync();
     }
 
     /** The machine's idle and disk-waiting time so far, summed over its
@@ -262,25 +234,6 @@ namespace
     void setLineSpeed (const ReferenceServer& server, juce::int64 bytesPerSecond)
     {
         server.post ("/test/line-speed", juce::JSON::parse ("{\"bytesPerSecond\": " + juce::String (bytesPerSecond) + "}"));
-    }
-
-    double median (std::vector<double> values)
-    {
-        std::sort (values.begin(), values.end());
-        const auto middle = values.size() / 2;
-        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    }
-
-    juce::String loadAverage()
-    {
-        double load[3] {};
-        return ::getloadavg (load, 3) == 3 ? juce::String (load[0], 2) + " " + juce::String (load[1], 2) + " " + juce::String (load[2], 2)
-                                           : juce::String ("unknown");
-    }
-
-    juce::String verdict (double ratio, double target)
-    {
-        return juce::String (ratio, 3) + (ratio <= target ? " (met" : " (NOT met") + ", target at most " + juce::String (target, 2) + ")";
     }
 
     double peakResidentMiB()
