@@ -6,6 +6,16 @@
 
 namespace BenchmarkSteps
 {
+namespace
+{
+    juce::String sha256Of (const juce::File& file)
+    {
+        juce::ChildProcess tool;
+        tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
+        return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
+    }
+}
+
 juce::String runTool (const juce::StringArray& command)
 {
     juce::ChildProcess tool;
@@ -16,13 +26,6 @@ juce::String runTool (const juce::StringArray& command)
     const auto output = tool.readAllProcessOutput();
     tool.waitForProcessToFinish (-1);
     return tool.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
-}
-
-juce::String sha256Of (const juce::File& file)
-{
-    juce::ChildProcess tool;
-    tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
-    return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
 }
 
 double secondsSince (juce::int64 startTicks)
@@ -47,6 +50,29 @@ juce::String loadAverage()
     double load[3] {};
     return ::getloadavg (load, 3) == 3 ? juce::String (load[0], 2) + " " + juce::String (load[1], 2) + " " + juce::String (load[2], 2)
                                        : juce::String ("unknown");
+}
+
+juce::File useScratchHome()
+{
+    const auto home = juce::File::createTempFile ("quenlor-bench");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    unsetenv ("XDG_CACHE_HOME");
+    unsetenv ("XDG_DATA_HOME");
+    return home;
+}
+
+Product productServedAt (const juce::String& url, const juce::File& package)
+{
+    Product product;
+    product.id = "mysynth";
+    product.name = "My Synth";
+    product.bundleName = "MySynth";
+    product.version = "1.0";
+    product.downloadUrl = url;
+    product.sha256 = sha256Of (package);
+    product.size = package.getSize();
+    return product;
 }
 
 juce::String verdict (double ratio, double target)

@@ -249,12 +249,7 @@ int main (int argc, char** argv)
     const auto runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
     juce::ScopedJuceInitialiser_GUI framework;
 
-    // Everything the job touches stays below this scratch home folder.
-    const auto home = juce::File::createTempFile ("quenlor-bench");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CACHE_HOME");
-    unsetenv ("XDG_DATA_HOME");
+    const auto home = useScratchHome();
 
     ReferenceServer server;
 
@@ -267,14 +262,7 @@ int main (int argc, char** argv)
     std::cout << "Building a 1 GiB package..." << std::endl;
     const auto package = makePackage (home.getChildFile ("bench"), server.packageFile ("MySynth-bench.zip"));
 
-    Product product;
-    product.id = "mysynth";
-    product.name = "My Synth";
-    product.bundleName = "MySynth";
-    product.version = "1.0";
-    product.downloadUrl = server.url() + "/v1/files/MySynth-bench.zip";
-    product.sha256 = sha256Of (package);
-    product.size = package.getSize();
+    const auto product = productServedAt (server.url() + "/v1/files/MySynth-bench.zip", package);
 
     const auto scratch = home.getChildFile ("bench");
     std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes, durableCopyTimes;

@@ -16,7 +16,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <cstdlib>
 #include <iostream>
 
 namespace juce
@@ -134,12 +133,7 @@ int main (int argc, char** argv)
     const auto runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 3;
     juce::ScopedJuceInitialiser_GUI framework;
 
-    // Everything the job touches stays below this scratch home folder.
-    const auto home = juce::File::createTempFile ("quenlor-bench");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CACHE_HOME");
-    unsetenv ("XDG_DATA_HOME");
+    const auto home = useScratchHome();
 
     ReferenceServer server;
 
@@ -158,14 +152,7 @@ int main (int argc, char** argv)
         const auto name = "MySynth-" + juce::String (files) + ".zip";
         const auto package = makePackage (scratch, server.packageFile (name), files);
 
-        Product product;
-        product.id = "mysynth";
-        product.name = "My Synth";
-        product.bundleName = "MySynth";
-        product.version = "1.0";
-        product.downloadUrl = server.url() + "/v1/files/" + name;
-        product.sha256 = sha256Of (package);
-        product.size = package.getSize();
+        const auto product = productServedAt (server.url() + "/v1/files/" + name, package);
 
         std::vector<double> jobTimes, referenceTimes;
 
