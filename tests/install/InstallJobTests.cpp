@@ -834,7 +834,9 @@ TEST (install, aStopWhileTheBundlesReachTheDiskEndsTheJobWithNothingPlaced)
     waitFor ([outcome] { return outcome->finished; });
     EXPECT_EQ (outcome->message, "Cancelled.");
     EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
-    EXPECT_EQ (PlacedFiles::read (setup.product.id)->version, "1.0");
+    const auto record = PlacedFiles::read (setup.product.id);
+    ASSERT_TRUE (record.has_value());
+    EXPECT_EQ (record->version, "1.0");
     EXPECT_FALSE (setup.workFolder().exists());
     held->release.signal();
     EXPECT_TRUE (setup.runJob().ok) << "the flush left to end on its own is harmless";
