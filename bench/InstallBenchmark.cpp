@@ -17,6 +17,7 @@
 //
 //   install_benchmark [runs]
 
+#include "BenchmarkSteps.h"
 #include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
 #include "install/InstallJob.h"
@@ -43,22 +44,12 @@ namespace juce
 
 namespace
 {
+    using namespace BenchmarkSteps;
+
     constexpr juce::int64 packageBytes = juce::int64 (1) << 30;
 
     // A 1 Gbit/s line.
     constexpr juce::int64 lineBytesPerSecond = 125'000'000;
-
-    juce::String runTool (const juce::StringArray& command)
-    {
-        juce::ChildProcess tool;
-
-        if (! tool.start (command))
-            return "could not start " + command[0];
-
-        const auto output = tool.readAllProcessOutput();
-        tool.waitForProcessToFinish (-1);
-        return tool.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
-    }
 
     juce::File makePackage (const juce::File& folder, const juce::File& zip)
     {
@@ -79,18 +70,6 @@ namespace
         return zip;
     }
 
-    juce::String sha256Of (const juce::File& file)
-    {
-        juce::ChildProcess tool;
-        tool.start (juce::StringArray { "sha256sum", file.getFullPathName() });
-        return tool.readAllProcessOutput().upToFirstOccurrenceOf (" ", false, false);
-    }
-
-    double secondsSince (juce::int64 startTicks)
-    {
-        return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
-    }
-
     double secondsOf (const timeval& time)
     {
         return static_cast<double> (time.tv_sec) + static_cast<double> (time.tv_usec) / 1e6;
@@ -103,13 +82,6 @@ namespace
         rusage usage {};
         getrusage (whose, &usage);
         return secondsOf (usage.ru_utime) + secondsOf (usage.ru_stime);
-    }
-
-    /** Each timed step starts with nothing left to write back from the one
-        before, which would otherwise land on whichever step comes next. */
-    void settleDisk()
-    {
-        ::sync();
     }
 
     /** The machine's idle and disk-waiting time so far, summed over its
@@ -264,25 +236,6 @@ namespace
         server.post ("/test/line-speed", juce::JSON::parse ("{\"bytesPerSecond\": " + juce::String (bytesPerSecond) + "}"));
     }
 
-    double median (std::vector<double> values)
-    {
-        std::sort (values.begin(), values.end());
-        const auto middle = values.size() / 2;
-        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-    }
-
-    juce::String loadAverage()
-    {
-        double load[3] {};
-        return ::getloadavg (load, 3) == 3 ? juce::String (load[0], 2) + " " + juce::String (load[1], 2) + " " + juce::String (load[2], 2)
-                                           : juce::String ("unknown");
-    }
-
-    juce::String verdict (double ratio, double target)
-    {
-        return juce::String (ratio, 3) + (ratio <= target ? " (met" : " (NOT met") + ", target at most " + juce::String (target, 2) + ")";
-    }
-
     double peakResidentMiB()
     {
         rusage usage {};
@@ -296,12 +249,7 @@ int main (int argc, char** argv)
     const auto runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
     juce::ScopedJuceInitialiser_GUI framework;
 
-    // Everything the job touches stays below this scratch home folder.
-    const auto home = juce::File::createTempFile ("quenlor-bench");
-    home.createDirectory();
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    unsetenv ("XDG_CACHE_HOME");
-    unsetenv ("XDG_DATA_HOME");
+    const auto home = useScratchHome();
 
     ReferenceServer server;
 
@@ -314,14 +262,7 @@ int main (int argc, char** argv)
     std::cout << "Building a 1 GiB package..." << std::endl;
     const auto package = makePackage (home.getChildFile ("bench"), server.packageFile ("MySynth-bench.zip"));
 
-    Product product;
-    product.id = "mysynth";
-    product.name = "My Synth";
-    product.bundleName = "MySynth";
-    product.version = "1.0";
-    product.downloadUrl = server.url() + "/v1/files/MySynth-bench.zip";
-    product.sha256 = sha256Of (package);
-    product.size = package.getSize();
+    const auto product = productServedAt (server.url() + "/v1/files/MySynth-bench.zip", package);
 
     const auto scratch = home.getChildFile ("bench");
     std::vector<double> jobTimes, undurableJobTimes, downloadTimes, curlTimes, resumedTimes, durableCopyTimes;

@@ -1,5 +1,6 @@
 #include "install/BundlePlacing.h"
 #include "install/DurableFiles.h"
+#include "install/InstallOutcome.h"
 #include "install/InterruptedInstalls.h"
 #include "platform/BundleCopy.h"
 
@@ -18,8 +19,8 @@ namespace
     }
 }
 
-BundlePlacing::BundlePlacing (InstallWorkFolder& folder, Mover mover)
-    : workFolder (folder), move (std::move (mover))
+BundlePlacing::BundlePlacing (InstallWorkFolder& folder, Mover mover, StopCheck stopCheck)
+    : workFolder (folder), move (std::move (mover)), shouldStop (std::move (stopCheck))
 {
 }
 
@@ -32,6 +33,10 @@ juce::Result BundlePlacing::place (const std::vector<Bundle>& bundles)
 
     if (! record (staged))
         return juce::Result::fail ("Couldn't prepare the install. Nothing was installed.");
+
+    // The last look: from the first move on, the placing is finished or undone.
+    if (shouldStop())
+        return juce::Result::fail (InstallOutcome::cancelled);
 
     const auto moved = moveAll (staged);
 
@@ -48,6 +53,9 @@ juce::Result BundlePlacing::stage (std::vector<Bundle>& bundles)
 {
     for (auto& bundle : bundles)
     {
+        if (shouldStop())
+            return juce::Result::fail (InstallOutcome::cancelled);
+
         const auto folder = bundle.target.getParentDirectory();
         folder.createDirectory();
 
@@ -63,7 +71,12 @@ juce::Result BundlePlacing::stage (std::vector<Bundle>& bundles)
             bundle.source = copy;
         }
 
-        if (! DurableFiles::syncTree (bundle.source))
+        const auto synced = DurableFiles::syncTree (bundle.source, shouldStop);
+
+        if (synced == DurableFiles::TreeSync::stopped)
+            return juce::Result::fail (InstallOutcome::cancelled);
+
+        if (synced == DurableFiles::TreeSync::failed)
             return juce::Result::fail ("Couldn't save " + bundle.target.getFileName() + " to the disk. Nothing was installed.");
     }
 

@@ -14,7 +14,10 @@
     Every move is one rename within a volume. A bundle whose place is on
     another volume than the work folder (its folder may be a link to another
     disk) is first copied whole into a hidden folder beside its place, where
-    the previous copy is moved aside too. */
+    the previous copy is moved aside too.
+
+    Until the first move, a stop ends the placing with nothing placed; the
+    moves themselves, once begun, are always finished or undone. */
 class BundlePlacing final
 {
 public:
@@ -28,11 +31,14 @@ public:
         juce::File target;
     };
 
-    BundlePlacing (InstallWorkFolder& workFolder, Mover mover);
+    /** Tells whether the placing is to stop before its first move. */
+    using StopCheck = std::function<bool()>;
+
+    BundlePlacing (InstallWorkFolder& workFolder, Mover mover, StopCheck shouldStop);
 
     /** Places the bundles, or puts everything back and says what failed.
-        Once they are placed, the success is made lasting: the bundles reach
-        the disk, then the work folder is marked finished. */
+        The bundles reach the disk before the first move; once they are
+        placed, the work folder is marked finished. */
     juce::Result place (const std::vector<Bundle>& bundles);
 
 private:
@@ -51,4 +57,5 @@ private:
 
     InstallWorkFolder& workFolder;
     const Mover move;
+    const StopCheck shouldStop;
 };

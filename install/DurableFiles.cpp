@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <fcntl.h>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace DurableFiles
@@ -32,6 +37,74 @@ namespace
         const auto synced = Platform::flushToDrive (descriptor);
         return ::close (descriptor) == 0 && synced;
     }
+
+    std::mutex testFlushLock;
+    std::function<bool (int)> testFlush;
+
+    std::function<bool (int)> fileSystemFlush()
+    {
+        const std::lock_guard<std::mutex> guard (testFlushLock);
+        return testFlush ? testFlush : Platform::flushFileSystem;
+    }
+
+    // Each entry's changes handed to the file system, for a flush that
+    // reaches only those; the work grows with the files, so a stop is
+    // looked for between them.
+    TreeSync syncEntries (const juce::File& folder, const std::function<bool()>& shouldStop)
+    {
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
+                                                                juce::File::FollowSymlinks::no))
+        {
+            if (shouldStop())
+                return TreeSync::stopped;
+
+            if (entry.getFile().isSymbolicLink())
+                continue;
+
+            const auto descriptor = openRetrying (entry.getFile(), O_RDONLY | O_NOFOLLOW);
+            const auto synced = descriptor >= 0 && ::fsync (descriptor) == 0;
+
+            if (descriptor >= 0)
+                ::close (descriptor);
+
+            if (! synced)
+                return TreeSync::failed;
+        }
+
+        return TreeSync::synced;
+    }
+
+    // The flush runs on a thread of its own, which owns the descriptor, so
+    // that a stop ends the wait at once: the system cannot cut a flush
+    // short, and one left to finish with nobody waiting harms nothing.
+    TreeSync flushWatching (int descriptor, const std::function<bool()>& shouldStop)
+    {
+        auto done = std::make_shared<std::promise<bool>>();
+        auto flushed = done->get_future();
+        auto run = [done, descriptor, call = fileSystemFlush()]
+        {
+            const auto ok = call (descriptor);
+            ::close (descriptor);
+            done->set_value (ok);
+        };
+
+        try
+        {
+            std::thread (run).detach();
+        }
+        catch (const std::system_error&)
+        {
+            run();
+        }
+
+        constexpr std::chrono::milliseconds stopLook { 10 };
+
+        while (flushed.wait_for (stopLook) != std::future_status::ready)
+            if (shouldStop())
+                return TreeSync::stopped;
+
+        return flushed.get() ? TreeSync::synced : TreeSync::failed;
+    }
 }
 
 bool write (const juce::File& file, const juce::String& text)
@@ -52,48 +125,26 @@ bool syncFolder (const juce::File& folder)
     return descriptor >= 0 && syncAndClose (descriptor);
 }
 
-// All the files' writes are started first, so that the disk works on them
-// together; then each entry is synced, which mostly finds its data written.
-// The sync of the top folder last is what waits for all of it where the
-// system tells a sync from a flush of the drive.
-bool syncTree (const juce::File& folder)
+TreeSync syncTree (const juce::File& folder, const std::function<bool()>& shouldStop)
 {
     if (! syncBundles.load())
-        return true;
+        return TreeSync::synced;
 
-    juce::Array<juce::File> entries;
+    if (Platform::flushReachesOnlySyncedFiles())
+        if (const auto entries = syncEntries (folder, shouldStop); entries != TreeSync::synced)
+            return entries;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories,
-                                                            juce::File::FollowSymlinks::no))
-        if (! entry.getFile().isSymbolicLink())
-            entries.add (entry.getFile());
+    if (shouldStop())
+        return TreeSync::stopped;
 
-    for (const auto& entry : entries)
-    {
-        if (entry.isDirectory())
-            continue;
+    const auto descriptor = openRetrying (folder, O_RDONLY | O_DIRECTORY);
+    return descriptor >= 0 ? flushWatching (descriptor, shouldStop) : TreeSync::failed;
+}
 
-        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
-
-        if (descriptor >= 0)
-        {
-            Platform::startWriteBack (descriptor);
-            ::close (descriptor);
-        }
-    }
-
-    auto allSynced = true;
-
-    for (const auto& entry : entries)
-    {
-        const auto descriptor = openRetrying (entry, O_RDONLY | O_NOFOLLOW);
-        allSynced = descriptor >= 0 && ::fsync (descriptor) == 0 && allSynced;
-
-        if (descriptor >= 0)
-            ::close (descriptor);
-    }
-
-    return syncFolder (folder) && allSynced;
+void useFileSystemFlushForTesting (std::function<bool (int descriptor)> flush)
+{
+    const std::lock_guard<std::mutex> guard (testFlushLock);
+    testFlush = std::move (flush);
 }
 
 void syncBundlesForBenchmark (bool sync)

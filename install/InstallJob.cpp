@@ -49,7 +49,9 @@ InstallJob::~InstallJob()
     // Moving bundles is never cut short: a thread killed between two moves
     // could leave the product with neither its previous nor its new bundles.
     // The job looks at the stop request once more before its first move, so
-    // when this reads false no move will be made.
+    // when this reads false no move will be made; until that look, it also
+    // looks while its bundles are made to reach the disk, so the wait here
+    // is short.
     if (placing.load())
         waitForThreadToExit (-1);
 
@@ -138,7 +140,7 @@ juce::Result InstallJob::placeAndRecord (const std::vector<BundlePlacing::Bundle
     const auto before = PlacedFiles::read (product.id);
     PlacedFiles::forget (product.id);
 
-    const auto placed = BundlePlacing (workFolder, move).place (bundles);
+    const auto placed = BundlePlacing (workFolder, move, [this] { return threadShouldExit(); }).place (bundles);
 
     if (placed.wasOk())
         placedFilesOf (bundles, unpack).write();

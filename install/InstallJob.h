@@ -20,9 +20,9 @@ class PackageUnpack;
     step fails. Progress and the single outcome reach the message
     thread through the two callbacks.
 
-    Asking the thread to stop ends a download or an unpack at once; once the
-    job has begun moving bundles it always finishes that work, and the
-    destructor waits for it.
+    Asking the thread to stop ends a download, an unpack or the wait for the
+    bundles to reach the disk at once; once the job has begun moving bundles
+    it always finishes that work, and the destructor waits for it.
 
     The job owns its work folder through a lock for as long as it runs, and
     leaves in it, on disk, what a later start needs to undo its moves should

@@ -24,4 +24,14 @@ namespace Platform
 
     /** The file's writes go through the system's cache again. */
     void writeThroughCache (int descriptor);
+
+    /** Makes lasting, down to the drive itself, what the file system holding
+        an open file or folder has been handed, in one call however many
+        files that is. Where flushReachesOnlySyncedFiles, that is only what
+        each file's own fsync handed over before. */
+    bool flushFileSystem (int descriptor);
+
+    /** Whether flushFileSystem reaches only the files and folders synced one
+        by one before it, rather than every write made to the file system. */
+    bool flushReachesOnlySyncedFiles();
 }

@@ -1,4 +1,5 @@
 #include "platform/WriteBack.h"
+#include "platform/Platform.h"
 
 #include <fcntl.h>
 
@@ -20,5 +21,21 @@ bool writeAroundCache (int descriptor)
 void writeThroughCache (int descriptor)
 {
     ::fcntl (descriptor, F_NOCACHE, 0);
+}
+
+// F_FULLFSYNC writes out the drive's whole cache, and with it whatever fsync
+// had handed the drive before, for any file; but a file's writes reach the
+// drive in the system's own time unless the file is synced, so each file is
+// synced first (fsync, which leaves the drive's cache alone and so costs
+// little). flushToDrive falls back to fsync where the volume refuses
+// F_FULLFSYNC.
+bool flushFileSystem (int descriptor)
+{
+    return flushToDrive (descriptor);
+}
+
+bool flushReachesOnlySyncedFiles()
+{
+    return true;
 }
 }

@@ -13,7 +13,8 @@
                        from a moment that never came
    QUENLOR_KILL_UNSYNCED  optional: a file to which, at the kill, the
                        identities ("DEVICE INODE", a line each) of the files
-                       written since they were last synced are written, as
+                       written since they were last synced (on their own,
+                       or with their whole file system) are written, as
                        the files whose data a power cut at that moment could
                        have lost (writes of the application's own process) */
 #define _GNU_SOURCE
@@ -246,3 +247,28 @@ WRITING(ssize_t, copy_file_range, (int in, off64_t *from, int out, off64_t *to, 
 
 SYNCING(fsync)
 SYNCING(fdatasync)
+
+/* A flush of a whole file system ends the risk for every file on it. */
+static void forget_device(dev_t device)
+{
+    int i = 0;
+
+    pthread_mutex_lock(&unsynced_lock);
+    while (i < unsynced_count) {
+        if (unsynced[i].device == device)
+            unsynced[i] = unsynced[--unsynced_count];
+        else
+            ++i;
+    }
+    pthread_mutex_unlock(&unsynced_lock);
+}
+
+int syncfs(int fd)
+{
+    struct stat info;
+    int result = REAL(syncfs)(fd);
+
+    if (result == 0 && tracking_unsynced() && fstat(fd, &info) == 0)
+        forget_device(info.st_dev);
+    return result;
+}

@@ -2,6 +2,7 @@
 #include "install/Locations.h"
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
+#include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
 #include "install/PlacedFiles.h"
 #include "verify/BundleContents.h"
@@ -769,6 +770,77 @@ TEST (install, bundlesBeingMovedAreNeverAbandonedByTheDestructor)
     EXPECT_EQ (setup.installed(), "2.0 2.0 2.0");
     waitFor ([finished] { return finished->load(); });
     EXPECT_TRUE (*finished);
+}
+
+// Plug-ins carry thousands of presets, and a slow disk can take long to
+// keep them all: a stop then ends the wait at once, and nothing is placed.
+TEST (install, aStopWhileTheBundlesReachTheDiskEndsTheJobWithNothingPlaced)
+{
+    Bench setup;
+    setup.install ("1.0");
+
+    const auto content = setup.packages().getChildFile ("content-many");
+    content.deleteRecursively();
+
+    for (const auto* extension : { ".component", ".vst3", ".app" })
+        makeBundle (content.getChildFile (setup.product.bundleName + extension), "2.0");
+
+    const auto presets = content.getChildFile ("MySynth.vst3/Contents/Resources/Presets");
+    presets.createDirectory();
+
+    for (int i = 0; i < 3000; ++i)
+        presets.getChildFile ("Preset " + juce::String (i) + ".xml").replaceWithText ("<preset number=\"" + juce::String (i) + "\"/>");
+
+    setup.offer (setup.zipFolder (content, "MySynth-2.0.zip"), "2.0");
+
+    // The disk's flush holds until the test lets it go, as a slow disk would.
+    struct HeldFlush
+    {
+        std::atomic<int> started { 0 };
+        std::atomic<bool> ended { false };
+        juce::WaitableEvent release { true };
+    };
+
+    const auto held = std::make_shared<HeldFlush>();
+    DurableFiles::useFileSystemFlushForTesting ([held] (int)
+    {
+        ++held->started;
+        held->release.wait (60000);
+        held->ended = true;
+        return true;
+    });
+
+    const juce::ScopeGuard restoreFlush { [held]
+    {
+        held->release.signal();
+        DurableFiles::useFileSystemFlushForTesting ({});
+    } };
+
+    auto outcome = std::make_shared<Outcome>();
+    auto job = std::make_unique<InstallJob> (setup.product, true, [] (const juce::String&, double) {},
+                                             [outcome] (bool ok, const juce::String& message)
+                                             {
+                                                 outcome->finished = true;
+                                                 outcome->ok = ok;
+                                                 outcome->message = message;
+                                             });
+    job->startThread();
+    waitFor ([&] { return held->started > 0 || outcome->finished; });
+    ASSERT_EQ (held->started.load(), 1) << outcome->message;
+
+    job.reset();
+    EXPECT_FALSE (held->ended) << "the job waited for the flush it was asked to stop";
+
+    waitFor ([outcome] { return outcome->finished; });
+    EXPECT_EQ (outcome->message, "Cancelled.");
+    EXPECT_EQ (setup.installed(), "1.0 1.0 1.0");
+    const auto record = PlacedFiles::read (setup.product.id);
+    ASSERT_TRUE (record.has_value());
+    EXPECT_EQ (record->version, "1.0");
+    EXPECT_FALSE (setup.workFolder().exists());
+    held->release.signal();
+    EXPECT_TRUE (setup.runJob().ok) << "the flush left to end on its own is harmless";
+    EXPECT_EQ (setup.installed(), "2.0 2.0 2.0");
 }
 
 TEST (install, namesThatAreNotPlainFileNamesAreNeverUsed)
