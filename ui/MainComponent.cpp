@@ -75,7 +75,11 @@ MainComponent::MainComponent()
         showLoginCode (address, code, login);
     };
     controller.onLoggedIn = [] { Platform::bringToFront(); };
-    controller.onUpdateAllChanged = [this] { showHeaderButtons(); };
+    controller.onUpdateAllChanged = [this]
+    {
+        productList.queueChanged();
+        showHeaderButtons();
+    };
     controller.onInstallChanged = [this] (const juce::String& productId)
     {
         productList.installChanged (productId, controller.isAnyInstallRunning());
