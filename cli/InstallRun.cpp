@@ -2,7 +2,8 @@
 #include "cli/MessageLoop.h"
 #include "cli/ProgressReport.h"
 
-Note runInstall (ManagerController& controller, const Product& product, bool showProgress, Console& console)
+Note runInstall (ManagerController& controller, const Product& product, bool showProgress, Console& console,
+                 Installs::Purpose purpose)
 {
     ProgressReport report (console, product);
 
@@ -14,7 +15,11 @@ Note runInstall (ManagerController& controller, const Product& product, bool sho
 
     // The install's reports and then its outcome come through the message
     // loop, in that order: once it has ended, nothing of it is left to come.
-    controller.startInstall (product);
+    if (purpose == Installs::Purpose::repair)
+        controller.startRepair (product);
+    else
+        controller.startInstall (product);
+
     MessageLoop::runUntil ([&] { return ! controller.isInstalling (product.id); },
                            [&] { controller.cancelInstall (product.id); });
 

@@ -40,9 +40,9 @@ namespace
         if (request.wait)
             waitForOtherInstall (product, otherInstallWaitSeconds, console);
 
-        const auto note = runInstall (controller, asRecorded (product, *record), ! request.quiet, console);
-        outcomes.add (product, note.ok ? JsonCodes::repaired : JsonCodes::failed, note.ok,
-                      note.ok ? "Repaired: version " + record->version + " is back as it was installed." : note.text,
+        const auto note = runInstall (controller, asRecorded (product, *record), ! request.quiet, console,
+                                      Installs::Purpose::repair);
+        outcomes.add (product, note.ok ? JsonCodes::repaired : JsonCodes::failed, note.ok, note.text,
                       controller.downloadServerFor (product.id));
         return note.ok;
     }

@@ -7,7 +7,7 @@ Installs::~Installs()
     cancelAll();
 }
 
-bool Installs::start (const Product& product, InstallJob::StandaloneApp app)
+bool Installs::start (const Product& product, InstallJob::StandaloneApp app, Purpose purpose)
 {
     if (isRunning (product.id))
         return false;
@@ -33,6 +33,10 @@ bool Installs::start (const Product& product, InstallJob::StandaloneApp app)
     entry.number = number;
     entry.progress = { "Starting...", -1.0 };
     entry.job = std::make_unique<InstallJob> (product, app, std::move (onProgress), std::move (onFinish));
+
+    if (purpose == Purpose::repair)
+        entry.job->makeRepair();
+
     entry.job->startThread();
 
     changed (id);

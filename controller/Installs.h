@@ -32,9 +32,12 @@ public:
     /** An install of the product ended with this outcome, after its last onChanged. */
     std::function<void (const Product&, const Note&)> onFinished;
 
+    /** A repair puts back the version that the product's install recorded. */
+    enum class Purpose { install, repair };
+
     /** Starts an install of the product; false, with nothing started, when
         one of it is under way already. */
-    bool start (const Product& product, InstallJob::StandaloneApp app);
+    bool start (const Product& product, InstallJob::StandaloneApp app, Purpose purpose = Purpose::install);
 
     /** Asks the product's install to stop: a download or an unpack ends at
         once, while moving the bundles always finishes. */

@@ -12,6 +12,7 @@
 #include "storage/KnownProducts.h"
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
+#include "verify/DamageSummary.h"
 
 namespace
 {
@@ -21,7 +22,7 @@ namespace
             return { true, product.name + " was installed before its files were recorded, so they can't be checked." };
 
         if (result.isDamaged())
-            return { false, "Some files of " + product.name + " have changed or are missing." };
+            return { false, damageSummary (result) };
 
         return { true, "All files of " + product.name + " match what was installed." };
     }
@@ -236,7 +237,7 @@ void ManagerController::startRepair (const Product& product)
     if (const auto record = PlacedFiles::read (product.id))
     {
         const auto recorded = asRecorded (product, *record);
-        installs.start (recorded, standaloneAppFor (recorded, std::nullopt));
+        installs.start (recorded, standaloneAppFor (recorded, std::nullopt), Installs::Purpose::repair);
     }
     else
     {

@@ -138,6 +138,10 @@ public:
 
     /** How many products of the running "Update all" are not yet updated. */
     int updateAllRemaining() const noexcept                             { return updateAll.remaining(); }
+
+    /** True for a product that the running "Update all" has yet to come to. */
+    bool isWaitingToUpdate (const juce::String& productId) const        { return updateAll.isWaiting (productId); }
+
     /** The server that the product's last install downloaded from, and its
         last answer, for a failure's details. */
     ServerAnswer downloadServerFor (const juce::String& productId) const { return installs.downloadServerOf (productId); }

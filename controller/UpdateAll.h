@@ -29,6 +29,9 @@ public:
     bool isRunning() const noexcept                     { return current.isNotEmpty() || ! waiting.isEmpty(); }
     bool isCurrent (const juce::String& productId) const { return current.isNotEmpty() && current == productId; }
 
+    /** True for a product still to come. */
+    bool isWaiting (const juce::String& productId) const { return waiting.contains (productId); }
+
     /** The products not yet updated: the running one and those to come. */
     int remaining() const noexcept                      { return waiting.size() + (current.isNotEmpty() ? 1 : 0); }
 

@@ -84,7 +84,10 @@ void InstallJob::run()
     if (result.failed())
         return finish (false, result.getErrorMessage());
 
-    finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
+    if (repair)
+        finish (true, InstallOutcome::repaired (product, trashFormerBundles()));
+    else
+        finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
 }
 
 juce::Result InstallJob::downloadAndPlace()
@@ -229,9 +232,11 @@ void InstallJob::finish (bool ok, const juce::String& message)
 void InstallJob::logOutcome (bool ok, const juce::String& message) const
 {
     SupportLog::Entry entry;
-    entry.action = product.installedVersion.isEmpty() ? "install" : "update";
+    entry.action = repair ? "repair" : product.installedVersion.isEmpty() ? "install" : "update";
     entry.productId = product.id;
-    entry.fromVersion = product.installedVersion;
+
+    // A repair puts back the version it names, whatever the damaged copy says now.
+    entry.fromVersion = repair ? product.version : product.installedVersion;
     entry.toVersion = product.version;
     entry.bytes = bytesDownloaded;
     entry.seconds = (juce::Time::getMillisecondCounterHiRes() - startedAt) / 1000.0;

@@ -62,6 +62,11 @@ public:
     /** The folder a job for the product works in, locked while it runs. */
     static juce::File workFolderFor (const juce::String& productId);
 
+    /** Makes the job a repair: it puts back the version that the product's
+        install recorded, and its outcome and its log line call it a repair.
+        Called before the thread starts. */
+    void makeRepair() noexcept                          { repair = true; }
+
 private:
     juce::Result downloadAndPlace();
     juce::Result placeAndRecord (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack);
@@ -79,6 +84,7 @@ private:
     const bool withApp;
     const bool appOnlyIfInPackage;
     bool packageHasNoApp = false;
+    bool repair = false;
     const ProgressCallback onProgress;
     const FinishCallback onFinish;
     InstallWorkFolder workFolder;

@@ -4,6 +4,17 @@ namespace InstallOutcome
 {
 const char* const cancelled = "Cancelled.";
 
+namespace
+{
+    juce::String leftInPlace (const juce::StringArray& formerNotMoved)
+    {
+        if (formerNotMoved.isEmpty())
+            return {};
+
+        return "\nCouldn't move the old " + formerNotMoved.joinIntoString (", ") + " to the Trash: please do that yourself.";
+    }
+}
+
 juce::String installed (const Product& product, bool packageHadNoApp, const juce::StringArray& formerNotMoved)
 {
     auto text = "Installed version " + product.version + ". Rescan plug-ins in your DAW if it's open.";
@@ -11,9 +22,11 @@ juce::String installed (const Product& product, bool packageHadNoApp, const juce
     if (packageHadNoApp)
         text << "\n" << product.name << " has no standalone app: its AU and VST3 are installed.";
 
-    if (! formerNotMoved.isEmpty())
-        text << "\nCouldn't move the old " << formerNotMoved.joinIntoString (", ") << " to the Trash: please do that yourself.";
+    return text + leftInPlace (formerNotMoved);
+}
 
-    return text;
+juce::String repaired (const Product& product, const juce::StringArray& formerNotMoved)
+{
+    return "Repaired: version " + product.version + " is back as it was installed." + leftInPlace (formerNotMoved);
 }
 }

@@ -12,4 +12,7 @@ namespace InstallOutcome
         the package lacked the standalone app that was only wished for, and
         the bundles under earlier names that are left for the user to move. */
     juce::String installed (const Product& product, bool packageHadNoApp, const juce::StringArray& formerNotMoved);
+
+    /** The outcome of a repair that put the recorded version back in place. */
+    juce::String repaired (const Product& product, const juce::StringArray& formerNotMoved);
 }

@@ -7,6 +7,66 @@ IconButton::IconButton (Glyph glyphToShow)
 
 IconButton::~IconButton() = default;
 
+// The menu opens as the button goes down, as context menus do; by the time
+// a click reaches onClick, on the button's release, the system has already
+// forgotten which mouse button it was.
+void IconButton::mouseDown (const juce::MouseEvent& e)
+{
+    if (onMenu != nullptr && e.mods.isPopupMenu())
+        onMenu();
+    else
+        juce::Button::mouseDown (e);
+}
+
+bool IconButton::keyPressed (const juce::KeyPress& key)
+{
+    if (onMenu != nullptr && key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        onMenu();
+        return true;
+    }
+
+    return juce::Button::keyPressed (key);
+}
+
+namespace
+{
+    // A button that a screen reader can press and ask for its menu; the
+    // tooltip is its help, as for JUCE's own buttons.
+    class IconButtonAccessibility final : public juce::AccessibilityHandler
+    {
+    public:
+        explicit IconButtonAccessibility (IconButton& buttonToWrap)
+            : juce::AccessibilityHandler (buttonToWrap, juce::AccessibilityRole::button, actionsOf (buttonToWrap)),
+              button (buttonToWrap)
+        {
+        }
+
+        juce::String getHelp() const override   { return button.getTooltip(); }
+
+    private:
+        static juce::AccessibilityActions actionsOf (IconButton& button)
+        {
+            return juce::AccessibilityActions()
+                .addAction (juce::AccessibilityActionType::press, [&button] { button.triggerClick(); })
+                .addAction (juce::AccessibilityActionType::showMenu, [&button]
+                {
+                    if (button.onMenu != nullptr)
+                        button.onMenu();
+                    else
+                        button.triggerClick();
+                });
+        }
+
+        IconButton& button;
+    };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> IconButton::createAccessibilityHandler()
+{
+    return std::make_unique<IconButtonAccessibility> (*this);
+}
+
 void IconButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     if (highlighted || down)

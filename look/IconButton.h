@@ -17,6 +17,16 @@ public:
 
     const Glyph glyph;
 
+    /** Called instead of a click when the user asks for the button's menu:
+        a right-click (Control-click on a Mac), Shift+F10 while it has the
+        keyboard focus, or a screen reader's show-menu action. Unset, those
+        are plain clicks. */
+    std::function<void()> onMenu;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
 protected:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 

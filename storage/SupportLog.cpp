@@ -27,10 +27,14 @@ namespace
         return text;
     }
 
+    // A version that stays, as in a repair, is named once.
     juce::String versions (const juce::String& from, const juce::String& to)
     {
         if (from.isEmpty() && to.isEmpty())
             return {};
+
+        if (from == to)
+            return escapedText (to);
 
         return escapedText (from.isEmpty() ? "none" : from) + " -> " + escapedText (to.isEmpty() ? "none" : to);
     }

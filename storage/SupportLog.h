@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 /** A plain-text record of what the manager did for the user, one line per
-    outcome (install, update, uninstall, login, logout), for support to read.
+    outcome (install, update, repair, uninstall, login, logout), for support to read.
 
     Every entry is appended with one write to a file opened for appending, so
     that the window and the command-line program can log at the same time
@@ -19,7 +19,7 @@ class SupportLog final
 public:
     struct Entry
     {
-        juce::String action;            // "install", "update", "uninstall", "login" or "logout"
+        juce::String action;            // "install", "update", "repair", "uninstall", "login" or "logout"
         juce::String productId;
         juce::String fromVersion;       // the version before, where there was one
         juce::String toVersion;         // the version after, where there is one

@@ -24,6 +24,8 @@ namespace
         "Log in with your Quenlor store account to see your beta products and keep your plug-ins up to date.";
 
     constexpr int onlineListButtonWidth = 150;
+
+    const juce::String installFromFolderText = juce::String::fromUTF8 ("Install from a folder\xe2\x80\xa6");
 }
 
 MainComponent::MainComponent()
@@ -36,12 +38,19 @@ MainComponent::MainComponent()
     addAndMakeVisible (footer);
 
     header.refreshButton.onClick = [this] { refreshClicked(); };
+    header.refreshButton.onMenu = [this] { showRefreshMenu(); };
     header.accountButton.onClick = [this] { accountClicked(); };
     header.updateAllButton.onClick = [this] { updateAllClicked(); };
 
     newVersionButton.onClick = [this] { newVersionClicked(); };
     showFocusRing (newVersionButton);
     addChildComponent (newVersionButton);
+
+    folderButton.setButtonText (installFromFolderText);
+    setButtonStyle (folderButton, "secondary");
+    folderButton.onClick = [this] { installFromFolderChosen(); };
+    showFocusRing (folderButton);
+    addChildComponent (folderButton);
 
     onlineListButton.setButtonText ("Back to online list");
     setButtonStyle (onlineListButton, "secondary");
@@ -68,7 +77,11 @@ MainComponent::MainComponent()
         showLoginCode (address, code, login);
     };
     controller.onLoggedIn = [] { Platform::bringToFront(); };
-    controller.onUpdateAllChanged = [this] { showHeaderButtons(); };
+    controller.onUpdateAllChanged = [this]
+    {
+        productList.queueChanged();
+        showHeaderButtons();
+    };
     controller.onInstallChanged = [this] (const juce::String& productId)
     {
         productList.installChanged (productId, controller.isAnyInstallRunning());
@@ -241,14 +254,12 @@ void MainComponent::uninstallConfirmed (const juce::String& productId)
 //==============================================================================
 void MainComponent::refreshClicked()
 {
-    if (juce::ModifierKeys::currentModifiers.isPopupMenu())
-        showRefreshMenu();
-    else
-        controller.reload (juce::ModifierKeys::currentModifiers.isAltDown());
+    controller.reload (juce::ModifierKeys::currentModifiers.isAltDown());
 }
 
-// A right-click (Control-click on a Mac) on Refresh offers the other lists:
-// a folder of installers made by `quenlor-plugins download`, and the way back.
+// Refresh's menu (a right-click, Control-click on a Mac, or Shift+F10) offers
+// the other lists: a folder of installers made by `quenlor-plugins download`,
+// and the way back.
 void MainComponent::showRefreshMenu()
 {
     juce::Component::SafePointer<MainComponent> safeThis (this);
@@ -260,7 +271,7 @@ void MainComponent::showRefreshMenu()
             safeThis->controller.reload (false);
     });
 
-    menu.addItem (juce::String::fromUTF8 ("Install from a folder\xe2\x80\xa6"), [safeThis]
+    menu.addItem (installFromFolderText, [safeThis]
     {
         if (safeThis != nullptr)
             safeThis->installFromFolderChosen();
@@ -394,7 +405,29 @@ void MainComponent::resized()
     footer.setBounds (0, H - fh, W, fh);
 
     placeNewVersionButton();
+    placeFolderButton();
     showEmptyState();
+}
+
+// Without the online list, the error card offers a folder of installers instead.
+void MainComponent::placeFolderButton()
+{
+    const auto& catalog = controller.getCatalog();
+    const auto shown = productList.isEmpty() && catalog.error.isNotEmpty() && ! catalog.managerTooOld;
+    folderButton.setVisible (shown);
+
+    if (shown)
+        folderButton.setBounds (cardButtonBounds());
+}
+
+// A button under the error card's text, centred in the card.
+juce::Rectangle<int> MainComponent::cardButtonBounds() const
+{
+    const auto list = productList.getBounds();
+    const auto cardH = ErrorCard::cardHeight (true);
+    const auto cardY = list.getY() + ErrorCard::cardTop (list.getHeight(), cardH);
+    const auto cw = juce::jmax (list.getWidth(), 92) - 92;
+    return { list.getX() + 40 + (cw - 190) / 2, cardY + cardH - 34, 190, 34 };
 }
 
 // Inside the strip, at its right end, while a folder's products are listed.
@@ -412,9 +445,10 @@ void MainComponent::placeOnlineListButton()
 void MainComponent::showEmptyState()
 {
     const auto& catalog = controller.getCatalog();
+    const auto tall = (catalog.managerTooOld && catalog.managerUrl.isNotEmpty()) || folderButton.isVisible();
 
     if (catalog.error.isNotEmpty())
-        errorCard.showError (catalog.error, catalog.managerTooOld && catalog.managerUrl.isNotEmpty(), newVersionButton.isVisible());
+        errorCard.showError (catalog.error, tall, newVersionButton.isVisible() || folderButton.isVisible());
     else if (controller.isCatalogLoading())
         errorCard.showLoading();
     else
@@ -436,11 +470,7 @@ void MainComponent::placeNewVersionButton()
         }
 
         setButtonStyle (newVersionButton, "primary");
-        const auto list = productList.getBounds();
-        const auto cardH = ErrorCard::cardHeight (catalog.managerUrl.isNotEmpty());
-        const auto cardY = list.getY() + ErrorCard::cardTop (list.getHeight(), cardH);
-        const auto cw = juce::jmax (list.getWidth(), 92) - 92;
-        newVersionButton.setBounds (list.getX() + 40 + (cw - 190) / 2, cardY + cardH - 34, 190, 34);
+        newVersionButton.setBounds (cardButtonBounds());
         return;
     }
 

@@ -64,6 +64,8 @@ private:
     juce::String footerStatus() const;
     bool blocksOnNewVersion() const;
     void placeNewVersionButton();
+    void placeFolderButton();
+    juce::Rectangle<int> cardButtonBounds() const;
     void showEmptyState();
 
     // First, so that it goes last: the rows hold a reference to it. Going,
@@ -78,6 +80,7 @@ private:
     Footer footer;
     juce::TextButton newVersionButton;
     juce::TextButton onlineListButton;
+    juce::TextButton folderButton;
     juce::Rectangle<int> accountBox;
     std::unique_ptr<juce::FileChooser> folderChooser;
 

@@ -98,6 +98,12 @@ void ProductList::installChanged (const juce::String& productId, bool anyRunning
     }
 }
 
+void ProductList::queueChanged()
+{
+    for (auto* row : rows)
+        row->installChanged();
+}
+
 juce::Array<Product> ProductList::productsShown() const
 {
     juce::Array<Product> products;

@@ -35,6 +35,10 @@ public:
         whether any install runs now. */
     void installChanged (const juce::String& productId, bool anyRunning);
 
+    /** "Update all" started, moved on or ended: every row shows again
+        whether it waits its turn. */
+    void queueChanged();
+
     bool isBusy() const noexcept                { return busy; }
     bool isRebuildPending() const noexcept      { return rebuildPending; }
     bool isEmpty() const noexcept               { return rows.isEmpty(); }

@@ -29,6 +29,8 @@ namespace
 
     const char* const fromFolderLabel = "From folder";
 
+    const juce::String waitingText = juce::String::fromUTF8 ("Waiting to update\xe2\x80\xa6");
+
     constexpr int progressWidth = 230;
     constexpr int sweepWidth = 69;
 
@@ -164,18 +166,22 @@ bool ProductRow::hasLowerSection() const
     return showAppToggle || showsLowerText();
 }
 
+// A row at work or waiting its turn offers nothing that would start a
+// second job on its product.
 void ProductRow::showControls()
 {
-    mainButton.setVisible (showMainButton && ! busy);
-    moreButton.setVisible (showMoreButton && ! busy);
-    openAppButton.setVisible (hasApp && ! busy);
+    const auto idle = ! busy && ! waiting;
+    mainButton.setVisible (showMainButton && idle);
+    moreButton.setVisible (showMoreButton && idle);
+    openAppButton.setVisible (hasApp && idle);
     appToggle.setVisible (showAppToggle);
-    appToggle.setEnabled (! busy);
+    appToggle.setEnabled (idle);
 }
 
 void ProductRow::installChanged()
 {
     busy = controller.isInstalling (product.id) || controller.isVerifying (product.id);
+    waiting = ! busy && controller.isWaitingToUpdate (product.id);
     showControls();
 
     if (! busy)
@@ -277,6 +283,8 @@ void ProductRow::paint (juce::Graphics& g)
 
     if (busy)
         paintProgress (g);
+    else if (waiting)
+        paintWaiting (g);
 
     if (hasLowerSection())
         paintLowerSection (g);
@@ -331,6 +339,9 @@ void ProductRow::describeForScreenReaders()
     if (busy)
         parts.add (busyText());
 
+    if (waiting)
+        parts.add (waitingText);
+
     if (note.text.isNotEmpty())
         parts.add (note.text);
 
@@ -361,7 +372,7 @@ void ProductRow::focusOfChildComponentChanged (FocusChangeType)
 void ProductRow::paintTexts (juce::Graphics& g) const
 {
     const Metrics m (*this);
-    const auto right = busy ? juce::jmin (m.cw - 228, statusArea().getX() - 12) : textRight;
+    const auto right = busy || waiting ? juce::jmin (m.cw - 228, statusArea().getX() - 12) : textRight;
 
     g.setColour (Colours::bright);
     g.setFont (nameFont());
@@ -434,6 +445,15 @@ void ProductRow::paintProgress (juce::Graphics& g) const
     g.reduceClipRegion (trackArea.toNearestInt());
     g.fillRoundedRectangle ((float) (bx - sweepWidth) + sweepPhase * (float) (progressWidth + sweepWidth),
                             (float) (y0 + 33), (float) sweepWidth, 4.0f, 2.0f);
+}
+
+// Where the buttons were, in the words of a running install's status.
+void ProductRow::paintWaiting (juce::Graphics& g) const
+{
+    const Metrics m (*this);
+    g.setColour (Colours::muted);
+    g.setFont (smallFont());
+    g.drawText (waitingText, statusArea().withY (m.cy).withHeight (32), juce::Justification::centredRight, true);
 }
 
 void ProductRow::paintLowerSection (juce::Graphics& g) const

@@ -26,11 +26,15 @@ public:
     std::function<void()> onUninstallChosen;
 
     /** The controller reported that the product's install or check of its
-        files started, moved on or ended. */
+        files started, moved on or ended, or that "Update all" came to it,
+        passed it over or stopped. */
     void installChanged();
 
     const Product& getProduct() const noexcept     { return product; }
     bool isBusy() const noexcept                   { return busy; }
+
+    /** Waiting its turn in "Update all": it says so, and offers nothing to start. */
+    bool isWaiting() const noexcept                { return waiting; }
 
     /** Rows with a tick box, a note, or release notes of an available update
         are taller, with a lower section under a divider. */
@@ -71,6 +75,7 @@ private:
     void paintCard (juce::Graphics&) const;
     void paintTexts (juce::Graphics&) const;
     void paintProgress (juce::Graphics&) const;
+    void paintWaiting (juce::Graphics&) const;
     void paintLowerSection (juce::Graphics&) const;
 
     ManagerController& controller;
@@ -82,6 +87,7 @@ private:
     bool hasApp = false;
     int textRight = 0;
     bool busy = false;
+    bool waiting = false;
     float sweepPhase = 0.0f;
     juce::TextButton mainButton;
     juce::TextButton openAppButton;

@@ -36,7 +36,10 @@ namespace
             controller.onInstallChanged = [this] (const juce::String& productId)
             {
                 if (controller.isInstalling (productId) && ! started.contains (productId))
+                {
                     started.add (productId);
+                    waitingAtStarts.add (waitingIds());
+                }
 
                 int running = 0;
 
@@ -76,6 +79,17 @@ namespace
             return {};
         }
 
+        juce::String waitingIds() const
+        {
+            juce::StringArray ids;
+
+            for (const auto& product : controller.getCatalog().products)
+                if (controller.isWaitingToUpdate (product.id))
+                    ids.add (product.id);
+
+            return ids.joinIntoString (" ");
+        }
+
         juce::StringArray idsOf (const juce::Array<Product>& products) const
         {
             juce::StringArray ids;
@@ -89,6 +103,7 @@ namespace
         SandboxHome sandbox;
         ManagerController controller { {}, "public" };
         juce::StringArray started;
+        juce::StringArray waitingAtStarts;
         juce::Array<int> counts;
         int mostAtOnce = 0;
     };
@@ -110,6 +125,7 @@ TEST_F (updateAll, runsOneAfterAnotherInCatalogOrderAndGoesOnAfterAFailure)
     waitForTheEnd();
 
     EXPECT_EQ (started, expected);
+    EXPECT_EQ (waitingAtStarts, juce::StringArray ({ "tidal-delay ember-drive", "ember-drive", "" }));
     EXPECT_EQ (mostAtOnce, 1);
     EXPECT_EQ (counts, juce::Array<int> ({ 3, 2, 1, 0 }));
 
@@ -131,6 +147,7 @@ TEST_F (updateAll, stopEndsTheRunningUpdateAsACancelAndStartsNoMore)
     EXPECT_EQ (controller.updateAllRemaining(), 2);
 
     controller.stopUpdateAll();
+    EXPECT_EQ (waitingIds(), "") << "Ember Drive waits no more";
     waitForTheEnd();
 
     EXPECT_EQ (started, juce::StringArray ({ "glass-organ", "tidal-delay" }));

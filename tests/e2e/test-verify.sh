@@ -4,7 +4,7 @@
 # its size kept, one deleted and one added are each named (as text and as
 # JSON), exit 1; a repair with the server stopped comes from the download
 # cache, one after clearing the cache from the server, and verify is clean
-# after each.
+# after each; the log calls a repair one.
 source "$(dirname "$0")/lib.sh"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -69,6 +69,8 @@ stop_server
 qp repair glass-organ --quiet
 expect_rc 0 "repair from the cache"
 grep -q "^Glass Organ: Repaired: version 2.1.0 is back as it was installed.$" "$out" || fail "repair said: $(cat "$out" "$err")"
+qp log
+expect_line "$out" '  repair  glass-organ  2\.1\.0  .*  ok  Repaired: version 2\.1\.0 is back as it was installed\.$' "the log of the repair"
 qp verify
 expect_rc 0 "verify after the repair from the cache"
 for bundle in "$au_folder/Glass Organ.component" "$organ_vst3" "$app_folder/Glass Organ.app"; do

@@ -1,6 +1,8 @@
 #include "look/Pixels.h"
 
 #include "look/IconButton.h"
+#include "support/MessagePump.h"
+#include "support/PeerInput.h"
 
 namespace
 {
@@ -75,4 +77,77 @@ TEST (look, iconButtonHighlightsPressesAndDims)
 
     auto disabled = paintIcon (IconButton::Glyph::more, juce::Button::buttonNormal, false);
     EXPECT_TRUE (pixelIs (disabled, 13, 13, glyphAtRest.withAlpha ((juce::uint8) 0x66)));
+}
+
+// Clicks and keys reach the button as the system hands them to its window:
+// by the time a click ends, the system has forgotten which mouse button it was.
+TEST (look, iconButtonAsksForItsMenuOnARightClickShiftF10OrAScreenReader)
+{
+    const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+
+    struct Case
+    {
+        const char* what;
+        bool offersMenu;
+        std::function<void (IconButton&)> act;
+        const char* heard;
+    };
+
+    const auto click = [] (juce::ModifierKeys buttons)
+    {
+        return [buttons] (IconButton& button) { clickThroughPeer (button, { 16, 16 }, buttons); };
+    };
+
+    const auto key = [] (juce::KeyPress keyPress)
+    {
+        return [keyPress] (IconButton& button)
+        {
+            button.getPeer()->handleKeyPress (keyPress);
+        };
+    };
+
+    const auto screenReader = [] (juce::AccessibilityActionType action)
+    {
+        return [action] (IconButton& button)
+        {
+            button.getAccessibilityHandler()->getActions().invoke (action);
+        };
+    };
+
+    const auto shiftF10 = juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+
+    const Case cases[] = {
+        { "a click",                       true,  click (left),   "click" },
+        { "a right-click",                 true,  click (right),  "menu" },
+        { "a right-click without a menu",  false, click (right),  "click" },
+        { "Return",                        true,  key (juce::KeyPress (juce::KeyPress::returnKey)), "click" },
+        { "Shift+F10",                     true,  key (shiftF10), "menu" },
+        { "Shift+F10 without a menu",      false, key (shiftF10), "" },
+        { "a screen reader's press",       true,  screenReader (juce::AccessibilityActionType::press),    "click" },
+        { "a screen reader's show-menu",   true,  screenReader (juce::AccessibilityActionType::showMenu), "menu" },
+    };
+
+    for (const auto& c : cases)
+    {
+        IconButton button (IconButton::Glyph::refresh);
+        button.setBounds (300, 300, 32, 32);
+        button.setVisible (true);
+        button.addToDesktop (0);
+        ASSERT_NE (button.getPeer(), nullptr);
+
+        button.toFront (true);
+        pumpMessagesUntil ([&] { return button.getPeer()->isFocused(); });
+        button.grabKeyboardFocus();
+
+        juce::StringArray heard;
+        button.onClick = [&] { heard.add ("click"); };
+
+        if (c.offersMenu)
+            button.onMenu = [&] { heard.add ("menu"); };
+
+        c.act (button);
+        pumpPostedMessages();
+        EXPECT_EQ (heard.joinIntoString (" "), juce::String (c.heard)) << c.what;
+    }
 }

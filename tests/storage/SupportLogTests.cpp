@@ -76,6 +76,12 @@ TEST (storage, supportLogLinesHoldEveryKnownFieldOnOneLine)
     uninstall.ok = true;
     uninstall.message = "Uninstalled (moved to the Trash).";
 
+    // A repair keeps its version, named once.
+    auto repair = update;
+    repair.action = "repair";
+    repair.fromVersion = "2.1.0";
+    repair.message = "Repaired: version 2.1.0 is back as it was installed.";
+
     SupportLog::Entry login;
     login.action = "login";
     login.message = "The login timed out. Please try again.";
@@ -86,6 +92,8 @@ TEST (storage, supportLogLinesHoldEveryKnownFieldOnOneLine)
         { install, "2026-12-14T00:22:23Z  install  ember-drive  none -> 3.0  0 bytes  0.0 s  failed  "
                    "Couldn't reach the download server. Check your internet connection." },
         { uninstall, "2026-12-14T00:22:23Z  uninstall  ember-drive  3.0 -> none  ok  Uninstalled (moved to the Trash)." },
+        { repair, "2026-12-14T00:22:23Z  repair  glass-organ  2.1.0  1234567 bytes  4.3 s  ok  "
+                  "Repaired: version 2.1.0 is back as it was installed." },
         { login, "2026-12-14T00:22:23Z  login  failed  The login timed out. Please try again." },
     };
 

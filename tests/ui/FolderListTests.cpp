@@ -6,6 +6,7 @@
 #include "look/Palette.h"
 #include "look/TextStyles.h"
 #include "support/MessagePump.h"
+#include "support/PeerInput.h"
 #include "support/ReferenceServerTest.h"
 #include "support/Sandbox.h"
 #include "support/Snapshot.h"
@@ -67,9 +68,120 @@ namespace
             return folder;
         }
 
+        /** The window on the desktop, with its list loaded, and the folder
+            chooser answered with the folder. */
+        void openWindow (MainComponent& component, const juce::File& folder)
+        {
+            component.setSize (760, 560);
+            component.setVisible (true);
+            component.addToDesktop (0);
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::loading (component) && MainComponentProbe::rows (component).size() == 3; });
+            MainComponentProbe::answerFolderChooser (component, folder);
+        }
+
+        void waitForTheFoldersList (MainComponent& component)
+        {
+            pumpMessagesUntil ([&] { return ! MainComponentProbe::catalogLoading (component) && MainComponentProbe::rows (component).size() == 2; });
+            EXPECT_EQ (MainComponentProbe::rows (component).size(), 2);
+            EXPECT_TRUE (MainComponentProbe::stripText (component).contains ("Studio Installers"));
+        }
+
         ManagerLook look;
         SandboxHome sandbox;
     };
+
+    /** The pop-up menu open on the desktop, if any. */
+    juce::Component* openMenu()
+    {
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* window = desktop.getComponent (i); window->getName() == "menu" && window->isShowing())
+                return window;
+
+        return nullptr;
+    }
+}
+
+// The menu opens from a real right-click, handed to the window as the system
+// hands it over, and from Shift+F10; neither refreshes.
+TEST_F (folderList, refreshsMenuOpensFromARightClickOrShiftF10AndReachesAFolder)
+{
+    const auto folder = makeFolder();
+    const auto shiftF10 = juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0);
+
+    for (const auto* way : { "right-click", "Shift+F10" })
+    {
+        SCOPED_TRACE (way);
+        MainComponent component;
+        openWindow (component, folder);
+        auto& refresh = MainComponentProbe::refreshButton (component);
+
+        if (juce::String (way) == "right-click")
+        {
+            clickThroughPeer (component, refresh, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
+        }
+        else
+        {
+            component.toFront (true);
+            pumpMessagesUntil ([&] { return component.getPeer()->isFocused(); });
+            refresh.grabKeyboardFocus();
+            component.getPeer()->handleKeyPress (shiftF10);
+        }
+
+        EXPECT_FALSE (MainComponentProbe::catalogLoading (component)) << "refreshed instead";
+        pumpMessagesUntil ([] { return openMenu() != nullptr; });
+        auto* menu = openMenu();
+        ASSERT_NE (menu, nullptr) << "no menu opened";
+        const auto picture = render (*menu);
+        keepSnapshot (picture, "refresh-menu");
+        EXPECT_GE (picture.getHeight(), 2 * 20) << "Refresh and Install from a folder...";
+
+        // Its second item is "Install from a folder…".
+        for (const auto key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey })
+            menu->getPeer()->handleKeyPress (juce::KeyPress (key));
+
+        waitForTheFoldersList (component);
+    }
+}
+
+// Without the online list, the error card offers a folder of installers,
+// under its message, in the card's button place.
+TEST_F (folderList, theErrorCardOffersAFolderWhenTheListCantBeLoaded)
+{
+    const auto folder = makeFolder();
+    MainComponent component;
+    openWindow (component, folder);
+
+    CatalogResult offline;
+    offline.error = "Couldn't reach the product server. Check your internet connection.";
+    MainComponentProbe::deliverCatalog (component, "public", offline);
+
+    auto& button = MainComponentProbe::folderButton (component);
+    const auto card = MainComponentProbe::errorCard (component).getBounds();
+    ASSERT_TRUE (button.isVisible());
+    EXPECT_EQ (button.getButtonText(), juce::String::fromUTF8 ("Install from a folder\xe2\x80\xa6"));
+    EXPECT_TRUE (card.contains (button.getBounds())) << button.getBounds().toString() << " outside " << card.toString();
+    EXPECT_NEAR (button.getBounds().getCentreX(), card.getX() + 40 + (card.getWidth() - 92) / 2, 1) << "centred under the text";
+
+    const auto window = render (component);
+    keepSnapshot (window, "error-card-with-folder");
+
+    // The card's message ends above the button: its text's pixels stop short of it.
+    const auto textColour = Palette::text;
+    auto lowestText = 0;
+
+    for (int y = card.getY(); y < button.getY(); ++y)
+        for (int x = card.getX() + 40; x < card.getRight() - 52; ++x)
+            if (near (window.getPixelAt (x, y), textColour, 40))
+                lowestText = y;
+
+    EXPECT_GT (lowestText, card.getY()) << "no message drawn";
+    EXPECT_LT (lowestText, button.getY() - 4);
+
+    clickThroughPeer (component, button, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
+    waitForTheFoldersList (component);
+    EXPECT_FALSE (button.isVisible());
 }
 
 TEST_F (folderList, showsTheFoldersProductsMarkedAndGoesBackToTheOnlineList)

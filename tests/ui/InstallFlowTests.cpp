@@ -2,9 +2,12 @@
 #include "install/InstalledProducts.h"
 #include "install/Locations.h"
 #include "install/WorkFolderLock.h"
+#include "look/Palette.h"
+#include "support/LoggedOutcomes.h"
 #include "support/MessagePump.h"
 #include "support/ReferenceServerTest.h"
 #include "support/Sandbox.h"
+#include "support/Snapshot.h"
 #include "ui/Probes.h"
 
 // An install as the user runs it: a click on a row's button, the progress
@@ -41,7 +44,65 @@ namespace
 
             return {};
         }
+
+        /** The product's row once the rebuild after its note has made it again. */
+        static ProductRow& rowWithNote (MainComponent& component, const juce::String& productId,
+                                        const std::function<bool (const Note&)>& wanted)
+        {
+            pumpMessagesUntil ([&]
+            {
+                const auto* row = rowOf (component, productId);
+                return row != nullptr && ! row->isBusy() && wanted (ProductRowProbe::note (*row)) && ! MainComponentProbe::loading (component);
+            });
+
+            auto* row = rowOf (component, productId);
+            EXPECT_NE (row, nullptr);
+            return *row;
+        }
     };
+}
+
+// A check in the window names what it found, as the program's does, and
+// offers Repair; the repair is called one in the row's note and in the log.
+TEST_F (installFlow, verifyNamesWhatChangedAndRepairIsCalledARepair)
+{
+    auto window = openWindow();
+    auto& controller = MainComponentProbe::controller (*window);
+    const auto product = glassOrgan (*window);
+    ProductRowProbe::mainButton (*rowOf (*window, product.id)).triggerClick();
+    rowWithNote (*window, product.id, [] (const Note& note) { return note.text.startsWith ("Installed version"); });
+
+    // One file gone, one changed with its size kept: only a full check sees the change.
+    const auto vst3 = Locations::vst3 (product);
+    ASSERT_TRUE (vst3.getChildFile ("Contents/Info.plist").deleteFile());
+    {
+        juce::FileOutputStream executable (vst3.getChildFile ("Contents/MacOS/Glass Organ"));
+        ASSERT_TRUE (executable.openedOk() && executable.getPosition() > 0);
+        ASSERT_TRUE (executable.setPosition (0) && executable.write ("\x01", 1));
+    }
+
+    controller.startVerify (rowOf (*window, product.id)->getProduct());
+    auto& damaged = rowWithNote (*window, product.id, [] (const Note& note) { return ! note.ok; });
+    EXPECT_EQ (ProductRowProbe::note (damaged).text,
+               "1 file missing, 1 changed: Glass Organ.vst3/Contents/Info.plist, Glass Organ.vst3/Contents/MacOS/Glass Organ.");
+    EXPECT_TRUE (ProductRowProbe::offersRepair (damaged));
+
+    damaged.setSize (700, 148);
+    const auto image = damaged.createComponentSnapshot (damaged.getLocalBounds());
+    keepSnapshot (image, "row-verified-damaged");
+    const auto dot = image.getPixelAt (22, 127);
+    EXPECT_LT (std::abs (dot.getRed() - Palette::error.getRed()) + std::abs (dot.getGreen() - Palette::error.getGreen())
+                   + std::abs (dot.getBlue() - Palette::error.getBlue()), 36)
+        << "the note's dot is " << dot.toDisplayString (true) << ", not the failure colour";
+
+    controller.startRepair (damaged.getProduct());
+    auto& repaired = rowWithNote (*window, product.id, [] (const Note& note) { return note.text.startsWith ("Repaired"); });
+    EXPECT_EQ (ProductRowProbe::note (repaired).text, "Repaired: version 2.1.0 is back as it was installed.");
+    EXPECT_FALSE (ProductRowProbe::offersRepair (repaired));
+
+    const auto logged = loggedOutcomes (1)[0];
+    EXPECT_TRUE (logged.startsWith ("repair  glass-organ  2.1.0  ")) << logged;
+    EXPECT_TRUE (logged.endsWith ("  ok  Repaired: version 2.1.0 is back as it was installed.")) << logged;
 }
 
 TEST_F (installFlow, aClickOnInstallEndsInTheNoteOfTheRebuiltRow)

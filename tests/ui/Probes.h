@@ -160,12 +160,20 @@ struct MainComponentProbe
     static void clickRefresh (MainComponent& c)                         { c.refreshClicked(); }
     static juce::TextButton& onlineListButton (MainComponent& c)        { return c.onlineListButton; }
 
+    /** From now on, the folder chooser is answered with this folder instead of being shown. */
+    static void answerFolderChooser (MainComponent& c, const juce::File& folder)
+    {
+        c.chooseFolder = [folder] (std::function<void (const juce::File&)> chosen) { chosen (folder); };
+    }
+
     /** Answers the folder chooser with this folder instead of showing it, and picks "Install from a folder…". */
     static void installFromFolder (MainComponent& c, const juce::File& folder)
     {
-        c.chooseFolder = [folder] (std::function<void (const juce::File&)> chosen) { chosen (folder); };
+        answerFolderChooser (c, folder);
         c.installFromFolderChosen();
     }
+
+    static juce::TextButton& folderButton (MainComponent& c)            { return c.folderButton; }
     using Question = std::function<void (int)>;
 
     /** Keeps the questions the component asks instead of showing them, with their titles. */

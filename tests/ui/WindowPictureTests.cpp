@@ -233,7 +233,45 @@ TEST_F (windowPictures, stopWhileUpdatingAll)
     window->setSize (640, 560);
     EXPECT_TRUE (matchesReferencePicture (render (*window), "update-all-stop-narrowest"));
 
+    // The rows waiting their turn offer nothing to start, and say that they
+    // wait where their buttons were, in the muted text of a status.
+    window->setSize (760, 560);
+    const auto& rows = MainComponentProbe::rows (*window);
+    const auto isMuted = [] (juce::Colour pixel) { return pixel.getBrightness() > 0.35f && pixel.getSaturation() < 0.2f; };
+
+    for (auto* waiting : { rows[1], rows[2] })
+    {
+        SCOPED_TRACE (waiting->getTitle());
+        EXPECT_TRUE (waiting->isWaiting());
+        EXPECT_FALSE (ProductRowProbe::mainButton (*waiting).isVisible());
+        EXPECT_FALSE (ProductRowProbe::moreButton (*waiting).isVisible());
+        EXPECT_TRUE (waiting->getDescription().contains (juce::String::fromUTF8 ("Waiting to update\xe2\x80\xa6")));
+
+        const auto image = waiting->createComponentSnapshot (waiting->getLocalBounds());
+        const auto buttons = ProductRowProbe::mainButton (*waiting).getBounds().getUnion (ProductRowProbe::moreButton (*waiting).getBounds());
+        auto accent = 0, text = 0;
+
+        for (int y = buttons.getY(); y < buttons.getBottom(); ++y)
+        {
+            for (int x = buttons.getX(); x < buttons.getRight(); ++x)
+            {
+                accent += image.getPixelAt (x, y).getHue() > 0.08f && image.getPixelAt (x, y).getSaturation() > 0.6f ? 1 : 0;
+                text += isMuted (image.getPixelAt (x, y)) ? 1 : 0;
+            }
+        }
+
+        EXPECT_EQ (accent, 0) << "an Update button is drawn";
+        EXPECT_GT (text, 40) << "no text where the buttons were";
+    }
+
+    // Stopped, they offer Update again, in place.
     ProductRowProbe::setBusy (row, false, {});
     ManagerControllerProbe::endUpdateAll (controller);
+
+    for (auto* stopped : { rows[1], rows[2] })
+    {
+        EXPECT_FALSE (stopped->isWaiting());
+        EXPECT_TRUE (ProductRowProbe::mainButton (*stopped).isVisible());
+    }
     QUENLOR_PICTURE_PIXELS_COMPARED();
 }
