@@ -34,13 +34,14 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
 
     if (! lock->isHeld())
     {
-        const auto problem = lock->problem();
+        const auto busy = lock->isHeldElsewhere();
+        const auto problem = lock->problem().value_or ("its work folder \"" + path.getFullPathName() + "\" couldn't be made.");
         lock.reset();
 
-        if (problem.has_value())
-            return juce::Result::fail ("Couldn't install " + productName + ": " + *problem);
+        if (busy)
+            return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
 
-        return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
+        return juce::Result::fail ("Couldn't install " + productName + ": " + problem);
     }
 
     if (! recoverInterruptedInstall (path))
