@@ -1,6 +1,5 @@
 #include "ui/ProductRow.h"
 #include "install/ProductState.h"
-#include "install/StandaloneAppChoice.h"
 #include "look/ButtonStyle.h"
 #include "look/FocusRing.h"
 #include "look/Fonts.h"
@@ -106,25 +105,18 @@ ProductRow::ProductRow (ManagerController& controllerToUse, Product productToSho
     moreButton.setComponentID ("more");
     openAppButton.setComponentID ("open-app");
 
+    mainButton.setButtonText (isInstalled() ? "Update" : "Install");
     setButtonStyle (mainButton, "primary");
     mainButton.onClick = [this] { controller.startInstall (product); };
     addChildComponent (mainButton);
+    showMainButton = offeredAction (product) != ProductAction::none;
 
-    // What the user answered in an earlier row of the product is shown, and
-    // counts as chosen. A copy installed without its app can have it added:
-    // the box then starts unticked, and ticking it offers the install.
+    // What the user answered in an earlier row of the product is shown, and counts as chosen.
     appToggle.setButtonText ("Also install standalone app");
-    appToggle.setToggleState (controller.appChoice (product.id).value_or (! isInstalled()), juce::dontSendNotification);
-    appToggle.onClick = [this]
-    {
-        controller.setAppChoice (product.id, appToggle.getToggleState());
-        offerMainButton();
-        showControls();
-        resized();
-    };
+    appToggle.setToggleState (controller.appChoice (product.id).value_or (true), juce::dontSendNotification);
+    appToggle.onClick = [this] { controller.setAppChoice (product.id, appToggle.getToggleState()); };
     addChildComponent (appToggle);
-    showAppToggle = ! isInstalled() || addsMissingApp (product, true);
-    offerMainButton();
+    showAppToggle = ! isInstalled();
 
     moreButton.setTooltip ("More");
     moreButton.onClick = [this] { showMoreMenu(); };
@@ -138,6 +130,7 @@ ProductRow::ProductRow (ManagerController& controllerToUse, Product productToSho
     hasApp = product.installedFormats.contains ("App");
 
     // The controls' texts are the same in every row; their titles say which product they act on.
+    mainButton.setTitle (mainButton.getButtonText() + ", " + product.name);
     openAppButton.setTitle ("Open app, " + product.name);
     moreButton.setTitle ("More, " + product.name);
     appToggle.setTitle ("Also install standalone app, " + product.name);
@@ -150,15 +143,6 @@ ProductRow::ProductRow (ManagerController& controllerToUse, Product productToSho
 }
 
 ProductRow::~ProductRow() = default;
-
-void ProductRow::offerMainButton()
-{
-    const auto addsApp = addsMissingApp (product, controller.appChoice (product.id));
-    const auto onlyTheApp = offeredAction (product) == ProductAction::none && addsApp;
-    showMainButton = offeredAction (product) != ProductAction::none || addsApp;
-    mainButton.setButtonText (isInstalled() && ! onlyTheApp ? "Update" : "Install");
-    mainButton.setTitle (mainButton.getButtonText() + ", " + product.name);
-}
 
 bool ProductRow::isInstalled() const
 {

@@ -59,9 +59,6 @@ private:
     bool isInstalled() const;
     bool updateAvailable() const;
 
-    /** The main button, and its text, for the product's state and the app box. */
-    void offerMainButton();
-
     /** Listed from a folder of installers: marked so, and installed from there. */
     bool isFromFolder() const;
     bool showsLowerText() const;

@@ -63,19 +63,15 @@ namespace
 TEST (ui, rowOffersWhatSuitsTheProductState)
 {
     ManagerController controller ({}, "public");
-    const juce::StringArray withApp { "AU", "VST3", "App" };
     struct Case { const char* name; Product product; bool main; const char* mainText; bool more, openApp, toggle, lower; };
     const Case cases[] {
         { "not installed", product (""), true, "Install", false, false, true, true },
         { "update with app", product ("1.0", "1.2.0", "", { "AU", "VST3", "App" }), true, "Update", true, true, false, false },
-        { "update with notes", product ("1.0", "1.2.0", "Better.", withApp), true, "Update", true, true, false, true },
-        { "up to date", product ("1.2.0", "1.2.0", "", withApp), false, "Update", true, true, false, false },
-        { "newer than offered", product ("2.0", "1.2.0", "", withApp), false, "Update", true, true, false, false },
-        { "unreadable version", product ("?", "1.2.0", "", withApp), true, "Update", true, true, false, false },
+        { "update with notes", product ("1.0", "1.2.0", "Better."), true, "Update", true, false, false, true },
+        { "up to date", product ("1.2.0"), false, "Update", true, false, false, false },
+        { "newer than offered", product ("2.0"), false, "Update", true, false, false, false },
+        { "unreadable version", product ("?"), true, "Update", true, false, false, false },
         { "under an earlier name", underAnEarlierName (product ("1.2.0")), true, "Update", true, false, false, false },
-        // Installed without its app: the box offers to add it, unticked.
-        { "update without app", product ("1.0"), true, "Update", true, false, true, true },
-        { "up to date without app", product ("1.2.0"), false, "Update", true, false, true, true },
     };
 
     for (const auto& c : cases)
@@ -91,29 +87,7 @@ TEST (ui, rowOffersWhatSuitsTheProductState)
     }
 
     ManagerControllerProbe::notes (controller)["glass"] = { false, "Failed." };
-    EXPECT_TRUE (ProductRow (controller, product ("1.2.0", "1.2.0", "", withApp)).hasLowerSection());
-}
-
-// Ticking the box of a current copy without its app offers the install that
-// adds the app; the choice holds for the rows built after it.
-TEST (ui, theAppBoxOfACopyWithoutItsAppOffersToAddIt)
-{
-    ManagerController controller ({}, "public");
-    ProductRow row (controller, product ("1.2.0"));
-    row.setBounds (0, 0, 700, 148);
-    auto& toggle = ProductRowProbe::appToggle (row);
-    ASSERT_FALSE (toggle.getToggleState());
-
-    toggle.setToggleState (true, juce::dontSendNotification);
-    toggle.onClick();
-    EXPECT_TRUE (ProductRowProbe::mainButton (row).isVisible());
-    EXPECT_EQ (ProductRowProbe::mainButton (row).getButtonText(), "Install");
-    EXPECT_EQ (controller.appChoice ("glass"), std::optional<bool> (true));
-
-    ProductRow rebuilt (controller, product ("1.2.0"));
-    rebuilt.setBounds (0, 0, 700, 148);
-    EXPECT_TRUE (ProductRowProbe::appToggle (rebuilt).getToggleState());
-    EXPECT_TRUE (ProductRowProbe::mainButton (rebuilt).isVisible());
+    EXPECT_TRUE (ProductRow (controller, product ("1.2.0")).hasLowerSection());
 }
 
 TEST (ui, rowButtonsArePlacedFromTheRight)
