@@ -195,6 +195,15 @@ grep -q $'\r' "$out" "$err" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
 
+# A later install, with the app asked for as it is by default, adds the app
+# that --no-app left out, once.
+qp install tidal-delay --json
+expect_rc 0 "install adding the app"
+expect_outcomes install tidal-delay:updated
+expect_bundle "$app_folder/Tidal Delay.app" 1.4.2
+qp install tidal-delay --json
+expect_outcomes install tidal-delay:up-to-date
+
 # --- update --all, on a terminal: a slow download's progress line is redrawn in place.
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
 place_package GlassOrgan-2.0.0.zip
