@@ -8,8 +8,7 @@
 
 std::unique_ptr<ManagerController> makeController (const Request& request)
 {
-    return std::make_unique<ManagerController> (readSessionToken(),
-                                                request.channel.isNotEmpty() ? request.channel : readChannel());
+    return std::make_unique<ManagerController> (readSessionToken(), request.channel == "beta" ? "beta" : "public");
 }
 
 namespace
@@ -21,9 +20,20 @@ namespace
         if (controller.getChannel() != "beta")
             return {};
 
-        const auto origin = request.channelOrigin.isNotEmpty() ? "as " + request.channelOrigin + " asks"
-                                                                : juce::String ("as chosen last in the window");
-        return "\nThat was the beta product list, " + origin + ". `--channel public` uses the public list.";
+        return "\nThat was the beta product list, as " + request.channelOrigin + " asks. `--channel public` uses the public list.";
+    }
+
+    // The window's choice never steers a run; whoever sees the window on
+    // the other list is told why the program shows this one.
+    void noteWindowChannel (const ManagerController& controller, const Request& request, Console& console)
+    {
+        const auto windowChannel = readChannel();
+
+        if (request.channelOrigin == "--channel" || windowChannel == controller.getChannel())
+            return;
+
+        console.err << "The window shows the " << windowChannel << " product list; this uses the " << controller.getChannel()
+                    << " one. `--channel " << windowChannel << "` uses the " << windowChannel << " list." << std::endl;
     }
 
     // A folder made for the other channel says so, with the option that reads it.
@@ -40,6 +50,8 @@ namespace
 
     std::optional<juce::Array<Product>> waitForProducts (ManagerController& controller, const Request& request, Console& console)
     {
+        noteWindowChannel (controller, request, console);
+
         if (! MessageLoop::runUntil ([&controller] { return ! controller.isCatalogLoading(); }))
             return std::nullopt;
 

@@ -31,7 +31,7 @@ namespace
     {
         command.add_option ("--channel", arguments.channel,
                             "The product list to use: public, or beta (needs a login). Without it, "
-                            "QUENLOR_CHANNEL, or else the one chosen last in the window")
+                            "QUENLOR_CHANNEL, or else the public list")
             ->type_name ("public|beta")
             ->check (quiet (CLI::IsMember ({ "public", "beta" })));
     }
@@ -53,7 +53,8 @@ namespace
     {
         command.add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
         command.add_flag ("--wait", request.wait,
-                          "Waits (up to 10 minutes) for another program's install of a product to finish, instead of failing");
+                          "Waits (up to 10 minutes) for another program's install of a product to finish, instead of "
+                          "failing, then reads again what is installed");
         command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
         command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
     }
@@ -84,7 +85,8 @@ namespace
 
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
-        install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app");
+        install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app; without it, an "
+                          "install adds the app to a product installed so");
         addFromOption (*install, arguments);
         install->add_flag ("--all", request.all, "With --from: installs every product the folder holds");
         addRunOptions (*install, request);
@@ -274,10 +276,13 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
     }
     else if (const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QUENLOR_CHANNEL", {}); fromEnvironment.isNotEmpty())
     {
-        if (fromEnvironment != "public" && fromEnvironment != "beta")
+        // Shells and CI settings are often written in capitals: "BETA" means beta.
+        const auto channel = fromEnvironment.trim().toLowerCase();
+
+        if (channel != "public" && channel != "beta")
             return usageProblem ("QUENLOR_CHANNEL is \"" + fromEnvironment + "\": it can be public or beta.", err);
 
-        request.channel = fromEnvironment;
+        request.channel = channel;
         request.channelOrigin = "QUENLOR_CHANNEL";
     }
 

@@ -8,6 +8,7 @@
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
 #include "cli/ProgressReport.h"
+#include "cli/SafeProducts.h"
 #include "install/FolderDownload.h"
 #include "install/OfflineFolder.h"
 
@@ -87,6 +88,7 @@ int runDownload (const Request& request, Console& console)
 
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
+    products = withSafeNames (products, outcomes, allSucceeded);
 
     for (const auto& product : products)
     {

@@ -8,15 +8,33 @@
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
+#include "cli/SafeProducts.h"
+#include "install/InstalledState.h"
 #include "install/OfflineFolder.h"
+#include "install/PlacedFiles.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductState.h"
+#include "install/StandaloneAppChoice.h"
 
 namespace
 {
-    bool needsWork (const Product& product)
+    // `install` without --no-app asks for the app, and so adds it to a copy
+    // installed without it; but not again and again when the package is
+    // known to hold none.
+    bool addsApp (const Product& product, const Request& request)
     {
-        return offeredAction (product) != ProductAction::none;
+        const auto asked = request.command == Request::Command::install && ! request.noApp;
+
+        if (! addsMissingApp (product, asked))
+            return false;
+
+        const auto record = PlacedFiles::read (product.id);
+        return ! record.has_value() || record->packageHoldsApp.value_or (true);
+    }
+
+    bool needsWork (const Product& product, const Request& request)
+    {
+        return offeredAction (product) != ProductAction::none || addsApp (product, request);
     }
 
     void tellWhatWouldBeDone (const Product& product, const Request& request, Outcomes& outcomes)
@@ -29,9 +47,13 @@ namespace
     }
 
     /** One product's turn; false when it failed. */
-    bool installOrUpdate (ManagerController& controller, const Product& product, const Request& request, Outcomes& outcomes,
+    bool installOrUpdate (ManagerController& controller, Product product, const Request& request, Outcomes& outcomes,
                           Console& console)
     {
+        // What the other install left is what this one starts from.
+        if (request.wait && ! request.dryRun && waitForOtherInstall (product, otherInstallWaitSeconds, console))
+            detectInstalledCopy (product);
+
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
             outcomes.add (product, JsonCodes::notInstalled, false,
@@ -39,7 +61,7 @@ namespace
             return false;
         }
 
-        if (! needsWork (product))
+        if (! needsWork (product, request))
         {
             outcomes.add (product, JsonCodes::upToDate, true, stateText (product) + ".");
             return true;
@@ -51,11 +73,10 @@ namespace
             return true;
         }
 
-        if (request.wait)
-            waitForOtherInstall (product, otherInstallWaitSeconds, console);
-
         if (request.noApp)
             controller.setAppChoice (product.id, false);
+        else if (addsApp (product, request))
+            controller.setAppChoice (product.id, true);
 
         const auto wasInstalled = isInstalled (product);
         const auto note = runInstall (controller, product, ! request.quiet, console);
@@ -125,6 +146,7 @@ int runInstallOrUpdate (const Request& request, Console& console)
 
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
+    products = withSafeNames (products, outcomes, allSucceeded);
 
     for (const auto& product : products)
     {

@@ -4,18 +4,20 @@
 
 namespace
 {
-    // Whoever holds the work folder's lock is installing the product now.
+    // Whoever holds the work folder's lock is installing the product now. A
+    // lock that can't be opened is held by nobody: waiting would not change
+    // it, and the product's own turn says what is in the way.
     bool anotherInstallRuns (const Product& product)
     {
         const auto folder = InstallJob::workFolderFor (product.id);
-        return folder.isDirectory() && ! WorkFolderLock (folder, false).isHeld();
+        return folder.isDirectory() && WorkFolderLock (folder, false).isHeldElsewhere();
     }
 }
 
-void waitForOtherInstall (const Product& product, int boundSeconds, Console& console)
+bool waitForOtherInstall (const Product& product, int boundSeconds, Console& console)
 {
     if (! anotherInstallRuns (product))
-        return;
+        return false;
 
     console.err << "Waiting for another install of " << product.name << " to finish (up to "
                 << boundSeconds / 60 << " min)..." << std::endl;
@@ -24,4 +26,6 @@ void waitForOtherInstall (const Product& product, int boundSeconds, Console& con
 
     while (anotherInstallRuns (product) && ! Interrupt::requested() && juce::Time::getMillisecondCounterHiRes() < giveUpAt)
         juce::Thread::sleep (250);
+
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "cli/NotStarted.h"
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
+#include "cli/SafeProducts.h"
 #include "cli/VerifyRun.h"
 #include "install/InstalledProducts.h"
 #include "install/RecordedProduct.h"
@@ -18,6 +19,10 @@ namespace
     bool repair (ManagerController& controller, const Product& product, const Request& request, Outcomes& outcomes,
                  Console& console)
     {
+        // Looked at after the other install, which may have put it right.
+        if (request.wait)
+            waitForOtherInstall (product, otherInstallWaitSeconds, console);
+
         const auto record = PlacedFiles::read (product.id);
 
         if (! record.has_value())
@@ -37,9 +42,6 @@ namespace
             return true;
         }
 
-        if (request.wait)
-            waitForOtherInstall (product, otherInstallWaitSeconds, console);
-
         const auto note = runInstall (controller, asRecorded (product, *record), ! request.quiet, console,
                                       Installs::Purpose::repair);
         outcomes.add (product, note.ok ? JsonCodes::repaired : JsonCodes::failed, note.ok, note.text,
@@ -53,7 +55,8 @@ int runRepairCommand (const Request& request, Console& console)
     const auto controller = makeController (request);
     Outcomes outcomes (request, console);
     auto allRepaired = true;
-    const auto products = installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "repair", allRepaired);
+    const auto products = withSafeNames (installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "repair", allRepaired),
+                                         outcomes, allRepaired);
 
     for (const auto& product : products)
     {

@@ -9,8 +9,8 @@ struct Request
 
     Command command = Command::list;
     juce::StringArray ids;
-    juce::String channel;   // empty: the channel the user chose last in the window
-    juce::String channelOrigin; // where the channel was asked: "--channel" or "QUENLOR_CHANNEL"
+    juce::String channel { "public" };   // never the window's choice, so that a script does what it did yesterday
+    juce::String channelOrigin; // where the channel was asked: "--channel", "QUENLOR_CHANNEL", or empty for the default
     juce::File fromFolder;      // install and update: the folder of installers to take the products from
     juce::File toFolder;        // download: the folder of installers to fill
     bool json = false;

@@ -7,13 +7,17 @@
 #include "cli/OtherInstallWait.h"
 #include "cli/Outcomes.h"
 #include "cli/ProductChoice.h"
+#include "cli/SafeProducts.h"
 #include "install/InstalledProducts.h"
+#include "install/InstalledState.h"
 #include "install/ProductState.h"
 
 #include <string>
 
 namespace
 {
+    const char* const nothingToUninstall = "Not installed, so there was nothing to uninstall.";
+
     /** One question for all the products, on the terminal rather than among
         the results, so that `uninstall ... > file` still shows it. */
     bool confirmed (const juce::Array<Product>& products, Console& console)
@@ -59,7 +63,7 @@ namespace
             if (isInstalled (product))
                 installed.add (product);
             else
-                outcomes.add (product, JsonCodes::notInstalled, true, "Not installed, so there was nothing to uninstall.");
+                outcomes.add (product, JsonCodes::notInstalled, true, nothingToUninstall);
         }
 
         return installed;
@@ -85,17 +89,18 @@ int runUninstall (const Request& request, Console& console)
         return usageError;
 
     Outcomes outcomes (request, console);
-    const auto products = installedOnes (*chosen, outcomes);
+    auto allSucceeded = true;
+    const auto products = installedOnes (withSafeNames (*chosen, outcomes, allSucceeded), outcomes);
 
     if (products.isEmpty())
-        return outcomes.finish (allDone);
+        return outcomes.finish (allSucceeded ? allDone : someFailed);
 
     if (request.dryRun)
     {
         for (const auto& product : products)
             outcomes.add (product, JsonCodes::wouldUninstall, true, "Would be uninstalled (moved to the Trash).");
 
-        return outcomes.finish (allDone);
+        return outcomes.finish (allSucceeded ? allDone : someFailed);
     }
 
     if (! request.yes && ! canAsk (console))
@@ -112,18 +117,27 @@ int runUninstall (const Request& request, Console& console)
         for (const auto& product : products)
             outcomes.add (product, JsonCodes::kept, true, "Not uninstalled.");
 
-        return outcomes.finish (allDone);
+        return outcomes.finish (allSucceeded ? allDone : someFailed);
     }
-
-    auto allSucceeded = true;
 
     for (const auto& product : products)
     {
         if (Interrupt::requested())
             return outcomes.finish (stoppedBefore (console, &product, products.end()));
 
-        if (request.wait)
-            waitForOtherInstall (product, otherInstallWaitSeconds, console);
+        if (request.wait && waitForOtherInstall (product, otherInstallWaitSeconds, console))
+        {
+            // The other install may have been an uninstall's opposite, or
+            // may have failed and left nothing: what is there now counts.
+            auto now = product;
+            detectInstalledCopy (now);
+
+            if (! isInstalled (now))
+            {
+                outcomes.add (product, JsonCodes::notInstalled, true, nothingToUninstall);
+                continue;
+            }
+        }
 
         const auto note = controller->uninstall (product);
         outcomes.add (product, note.ok ? JsonCodes::uninstalled : JsonCodes::failed, note.ok, note.text);

@@ -6,6 +6,7 @@
 #include "cli/JsonCodes.h"
 #include "cli/NotStarted.h"
 #include "cli/Outcomes.h"
+#include "cli/SafeProducts.h"
 #include "cli/VerifyRun.h"
 #include "install/InstalledProducts.h"
 
@@ -47,7 +48,8 @@ int runVerifyCommand (const Request& request, Console& console)
     const auto controller = makeController (request);
     Outcomes outcomes (request, console);
     auto allMatch = true;
-    const auto products = installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "verify", allMatch);
+    const auto products = withSafeNames (installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "verify", allMatch),
+                                         outcomes, allMatch);
 
     if (products.isEmpty() && request.ids.isEmpty())
         console.err << "Nothing is installed." << std::endl;

@@ -5,6 +5,7 @@
 #include "install/OfflineFolder.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductActions.h"
+#include "install/ProductState.h"
 #include "install/RecordedProduct.h"
 #include "install/StandaloneAppChoice.h"
 #include "server/BrowserLogin.h"
@@ -51,6 +52,8 @@ ManagerController::ManagerController (juce::String sessionToken, juce::String ch
         if (onVerifyChanged)
             onVerifyChanged (productId);
     };
+
+    inventoryWatch.onChanged = [this] { listChanged(); };
 
     verifies.onFinished = [this] (const Product& product, const CopyCheckResult& result)
     {
@@ -104,9 +107,21 @@ void ManagerController::noteArrived (const juce::String& productId, const Note& 
 }
 
 //==============================================================================
+// The disk is looked at again: a row drawn before another program installed
+// the product must not install it a second time.
 void ManagerController::startInstall (const Product& product)
 {
-    installs.start (product, standaloneAppFor (product, appChoice (product.id)));
+    auto current = product;
+    detectInstalledCopy (current);
+    const auto choice = appChoice (product.id);
+
+    if (offeredAction (current) == ProductAction::none && ! addsMissingApp (current, choice))
+    {
+        noteArrived (product.id, { true, stateText (current) + "." });
+        return;
+    }
+
+    installs.start (current, standaloneAppFor (current, choice));
 }
 
 void ManagerController::installFinished (const Product& product, const Note& outcome)
@@ -114,6 +129,7 @@ void ManagerController::installFinished (const Product& product, const Note& out
     if (outcome.ok)
     {
         InstalledProducts::recordInstall (product, channel);
+        inventoryWatch.remember();
         lastChecks.erase (product.id);
     }
 
@@ -206,6 +222,7 @@ Note ManagerController::uninstall (const Product& product)
     if (note.ok)
     {
         InstalledProducts::recordUninstall (product);
+        inventoryWatch.remember();
         lastChecks.erase (product.id);
     }
 
@@ -327,10 +344,12 @@ void ManagerController::catalogArrived (const juce::String& askedChannel, const 
 
 // Whenever the catalog says which products there are, their records follow
 // what is on disk: so a record lost or spoilt is made again.
-void ManagerController::rebuildInventory() const
+void ManagerController::rebuildInventory()
 {
     if (catalog.error.isEmpty())
         InstalledProducts::rebuildFrom (productsAsInstalled(), channel);
+
+    inventoryWatch.remember();
 }
 
 // The shell completions offer these ids without asking the server.

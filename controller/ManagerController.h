@@ -2,6 +2,7 @@
 
 #include "catalog/CatalogResult.h"
 #include "controller/Installs.h"
+#include "controller/InventoryWatch.h"
 #include "controller/UpdateAll.h"
 #include "controller/Verifies.h"
 #include "controller/Workers.h"
@@ -46,7 +47,8 @@ public:
     std::function<void()> onStatusChanged;
 
     /** What the list shows may have changed: a catalog, an account, a login,
-        a logout or a note arrived. */
+        a logout or a note arrived, or another program (the command-line
+        program, a second window) installed or uninstalled a product. */
     std::function<void()> onListChanged;
 
     /** The login's code has arrived: show it and offer to open the address.
@@ -108,7 +110,9 @@ public:
 
     //==============================================================================
     /** Starts installing or updating the product (with its standalone app
-        as the user chose, see appChoice), unless that runs already. */
+        as the user chose, see appChoice), unless that runs already. A
+        product that is current on the disk by now (another program
+        installed it) is not installed again: its note says so. */
     void startInstall (const Product& product);
 
     void cancelInstall (const juce::String& productId)                  { installs.cancel (productId); }
@@ -225,7 +229,7 @@ private:
     void showLoginCode (const juce::String& address, const juce::String& code);
     void cancelRunningLogin();
     void listChanged();
-    void rebuildInventory() const;
+    void rebuildInventory();
     void installFinished (const Product& product, const Note& outcome);
     std::optional<Product> updatableNow (const juce::String& productId) const;
     void startNextUpdate();
@@ -256,6 +260,7 @@ private:
     UpdateAll updateAll;
     Verifies verifies;
     std::map<juce::String, CopyCheckResult> lastChecks;
+    InventoryWatch inventoryWatch;
 
     // Declared last, so that going starts with waiting for the work.
     Workers workers;

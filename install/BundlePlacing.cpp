@@ -1,4 +1,5 @@
 #include "install/BundlePlacing.h"
+#include "common/AccessProblem.h"
 #include "install/DurableFiles.h"
 #include "install/InstallOutcome.h"
 #include "install/InterruptedInstalls.h"
@@ -16,6 +17,17 @@ namespace
         return ::stat (a.getFullPathName().toRawUTF8(), &infoA) == 0
             && ::stat (b.getFullPathName().toRawUTF8(), &infoB) == 0
             && infoA.st_dev != infoB.st_dev;
+    }
+
+    // A folder of plug-ins that another user's run made, or whose permissions
+    // were changed, is named with the fix; otherwise the likeliest cause is
+    // the one the caller says.
+    juce::String whyNotMoved (const juce::File& target, const juce::String& otherwise)
+    {
+        if (const auto problem = moveProblem (target))
+            return ": " + *problem;
+
+        return otherwise;
     }
 }
 
@@ -115,7 +127,8 @@ juce::Result BundlePlacing::moveAll (const std::vector<Bundle>& bundles)
         if (bundle.target.exists())
         {
             if (! move (bundle.target, backup))
-                return rollBack ("Couldn't replace the old " + bundle.target.getFileName() + ". Is it open? Close it and try again.");
+                return rollBack ("Couldn't replace the old " + bundle.target.getFileName()
+                                 + whyNotMoved (bundle.target, ". Is it open? Close it and try again."));
 
             hadOld = true;
         }
@@ -125,7 +138,7 @@ juce::Result BundlePlacing::moveAll (const std::vector<Bundle>& bundles)
             if (hadOld)
                 move (backup, bundle.target);
 
-            return rollBack ("Couldn't install " + bundle.target.getFileName() + ".");
+            return rollBack ("Couldn't install " + bundle.target.getFileName() + whyNotMoved (bundle.target, "."));
         }
 
         placed.push_back ({ bundle.target, backup, hadOld });

@@ -155,7 +155,10 @@ juce::Result InstallJob::placeAndRecord (const std::vector<BundlePlacing::Bundle
 
 PlacedFiles InstallJob::placedFilesOf (const std::vector<BundlePlacing::Bundle>& bundles, const PackageUnpack& unpack) const
 {
-    PlacedFiles placed { product.id, product.version, product.sha256, product.size, product.downloadUrl, {} };
+    PlacedFiles placed { product.id, product.version, product.sha256, product.size, product.downloadUrl, {}, {} };
+
+    // A placed app has left the unpacked folder; one left out is still in it.
+    placed.packageHoldsApp = (withApp && ! packageHasNoApp) || packageHoldsApp();
 
     for (const auto& bundle : bundles)
         placed.bundles.push_back ({ bundle.target.getFullPathName(), unpack.placedIn (bundle.source.getFileName()) });

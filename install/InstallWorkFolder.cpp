@@ -1,6 +1,7 @@
 #include "install/InstallWorkFolder.h"
 #include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
+#include "install/PlainName.h"
 #include "platform/Platform.h"
 
 namespace
@@ -15,8 +16,13 @@ InstallWorkFolder::InstallWorkFolder (const juce::String& productId)
 {
 }
 
+// An id that is no plain name would lead outside the temporary folder: it
+// names no folder, and so nothing is made or locked for it.
 juce::File InstallWorkFolder::forProduct (const juce::String& productId)
 {
+    if (! isPlainName (productId))
+        return {};
+
     return Platform::temporaryFolder().getChildFile ("install-" + productId);
 }
 
@@ -28,8 +34,14 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
 
     if (! lock->isHeld())
     {
+        const auto busy = lock->isHeldElsewhere();
+        const auto problem = lock->problem().value_or ("its work folder \"" + path.getFullPathName() + "\" couldn't be made.");
         lock.reset();
-        return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
+
+        if (busy)
+            return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
+
+        return juce::Result::fail ("Couldn't install " + productName + ": " + problem);
     }
 
     if (! recoverInterruptedInstall (path))

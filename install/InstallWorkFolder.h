@@ -16,7 +16,8 @@ public:
     /** Names the product's folder; nothing on disk changes until take(). */
     explicit InstallWorkFolder (const juce::String& productId);
 
-    /** The folder a job for the product works in. */
+    /** The folder a job for the product works in; none for an id that
+        isn't a plain name. */
     static juce::File forProduct (const juce::String& productId);
 
     /** Locks the folder and makes it empty, first rolling back what a

@@ -88,7 +88,10 @@ namespace
 
         const auto package = document["package"];
         PlacedFiles placed { document["id"].toString(), document["version"].toString(), package["sha256"].toString(),
-                             static_cast<juce::int64> (package["size"]), package["url"].toString(), {} };
+                             static_cast<juce::int64> (package["size"]), package["url"].toString(), {}, {} };
+
+        if (package["app"].isBool())
+            placed.packageHoldsApp = static_cast<bool> (package["app"]);
 
         for (const auto& item : *bundles)
         {
@@ -117,7 +120,8 @@ bool PlacedBundle::operator== (const PlacedBundle& other) const
 bool PlacedFiles::operator== (const PlacedFiles& other) const
 {
     return id == other.id && version == other.version && packageSha256 == other.packageSha256
-        && packageSize == other.packageSize && packageUrl == other.packageUrl && bundles == other.bundles;
+        && packageSize == other.packageSize && packageUrl == other.packageUrl && bundles == other.bundles
+        && packageHoldsApp == other.packageHoldsApp;
 }
 
 juce::File PlacedFiles::fileFor (const juce::String& productId)
@@ -152,6 +156,9 @@ bool PlacedFiles::write() const
     package->setProperty ("sha256", packageSha256);
     package->setProperty ("size", packageSize);
     package->setProperty ("url", packageUrl);
+
+    if (packageHoldsApp.has_value())
+        package->setProperty ("app", *packageHoldsApp);
 
     auto* document = new juce::DynamicObject();
     document->setProperty ("format", format);

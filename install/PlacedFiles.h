@@ -32,7 +32,7 @@ struct PlacedBundle
     file per product, "placed/<id>.json", replaced in one step:
 
         { "format": 1, "id": "glass-organ", "version": "1.2.0",
-          "package": { "sha256": "2c26…", "size": 48213004, "url": "https://…/glass-organ-1.2.0.zip" },
+          "package": { "sha256": "2c26…", "size": 48213004, "url": "https://…/glass-organ-1.2.0.zip", "app": true },
           "bundles": [ { "path": "/Library/Audio/Plug-Ins/VST3/Glass Organ.vst3",
                          "files": [ { "path": "Contents/Info.plist", "size": 812, "sha256": "9f86…" },
                                     { "path": "Contents/Frameworks/E.framework/E", "link": "Versions/Current/E" } ] } ] }
@@ -47,6 +47,7 @@ struct PlacedFiles
     juce::int64 packageSize = 0;
     juce::String packageUrl;
     std::vector<PlacedBundle> bundles;
+    std::optional<bool> packageHoldsApp;   // whether the package brought a standalone app; unknown in older records
 
     static juce::File fileFor (const juce::String& productId);
 

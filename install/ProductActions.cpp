@@ -1,4 +1,5 @@
 #include "install/ProductActions.h"
+#include "common/AccessProblem.h"
 #include "install/InstallJob.h"
 #include "install/Locations.h"
 #include "install/PlainName.h"
@@ -12,13 +13,20 @@ Note moveBundlesToTrash (const Product& product)
     auto items = Locations::former (product);
     items.addArray ({ Locations::au (product), Locations::vst3 (product), Locations::app (product) });
 
-    juce::StringArray notMoved, outOfReach;
+    juce::StringArray notMoved, outOfReach, failures;
 
     for (const auto& item : items)
-        if (item.exists() && ! Platform::moveToTrash (item))
-            (Platform::trashCanReach (item) ? notMoved : outOfReach).add (item.getFileName());
+    {
+        if (! item.exists() || Platform::moveToTrash (item))
+            continue;
 
-    juce::StringArray failures;
+        // A bundle in a folder that another user's run made can't move
+        // however often it is tried: the fix is named instead.
+        if (const auto problem = moveProblem (item))
+            failures.addIfNotAlreadyThere ("Couldn't remove " + item.getFileName() + ": " + *problem);
+        else
+            (Platform::trashCanReach (item) ? notMoved : outOfReach).add (item.getFileName());
+    }
 
     if (! notMoved.isEmpty())
         failures.add ("Couldn't remove " + notMoved.joinIntoString (", ") + ". Is it open?");
@@ -44,6 +52,9 @@ Note moveBundlesToTrashUnlessInstalling (const Product& product)
     const auto folder = InstallJob::workFolderFor (product.id);
     const auto made = ! folder.exists();
     const WorkFolderLock lock (folder, true);
+
+    if (const auto problem = lock.problem())
+        return { false, "Nothing was uninstalled: " + *problem };
 
     if (! lock.isHeld())
         return { false, ProductActions::uninstallWhileBusy };

@@ -1,4 +1,5 @@
 #include "install/WorkFolderLock.h"
+#include "common/AccessProblem.h"
 #include "install/TreeRemoval.h"
 
 #include <cerrno>
@@ -36,7 +37,11 @@ namespace
 // is taken again on the file that is there now.
 WorkFolderLock::WorkFolderLock (const juce::File& folder, bool createFolder)
 {
+    if (folder == juce::File())
+        return;
+
     const auto file = folder.getChildFile (fileName);
+    lockFile = file;
 
     for (int attempt = 0; attempt < 10; ++attempt)
     {
@@ -46,10 +51,15 @@ WorkFolderLock::WorkFolderLock (const juce::File& folder, bool createFolder)
         const auto candidate = openLockFile (file);
 
         if (candidate < 0)
+        {
+            openError = errno;
             return;
+        }
 
         if (::flock (candidate, LOCK_EX | LOCK_NB) != 0)
         {
+            heldElsewhere = errno == EWOULDBLOCK;
+            openError = heldElsewhere ? 0 : errno;
             ::close (candidate);
             return;
         }
@@ -68,6 +78,18 @@ WorkFolderLock::~WorkFolderLock()
 {
     if (descriptor >= 0)
         ::close (descriptor);
+}
+
+// A folder missing when nobody asked to make it is nothing in the way.
+std::optional<juce::String> WorkFolderLock::problem() const
+{
+    if (openError == 0)
+        return std::nullopt;
+
+    if (openError == ENOENT)
+        return accessProblem (lockFile);
+
+    return accessProblem (lockFile, openError);
 }
 
 void WorkFolderLock::empty (const juce::File& folder)

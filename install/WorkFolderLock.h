@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 /** Makes one holder the owner of an install job's work folder: an exclusive
     advisory lock (flock) on a file inside it. The kernel drops the lock when
     the holder's process ends, however it ends, so a folder whose lock can be
@@ -14,7 +16,8 @@ class WorkFolderLock final
 {
 public:
     /** Tries once, without waiting, to take the lock of the folder, creating
-        its lock file when it is missing, and the folder itself if asked to. */
+        its lock file when it is missing, and the folder itself if asked to.
+        A folder that names nothing (juce::File()) is never locked. */
     WorkFolderLock (const juce::File& folder, bool createFolder);
 
     /** Releases the lock (if it was taken). */
@@ -22,6 +25,15 @@ public:
 
     /** True when this holder owns the folder. */
     bool isHeld() const { return descriptor >= 0; }
+
+    /** True when a live process, this one or another, holds the lock: only
+        then is someone else working in the folder. */
+    bool isHeldElsewhere() const { return heldElsewhere; }
+
+    /** When the lock could not even be tried (its file or folder can't be
+        opened or made, for instance after another user's run made them),
+        what is in the way and how to put it right. */
+    std::optional<juce::String> problem() const;
 
     /** The name of the lock file inside a work folder. */
     static const char* const fileName;
@@ -35,6 +47,9 @@ public:
 
 private:
     int descriptor = -1;
+    bool heldElsewhere = false;
+    juce::File lockFile;
+    int openError = 0;
 
     JUCE_DECLARE_NON_COPYABLE (WorkFolderLock)
 };

@@ -85,12 +85,12 @@ TEST (cli, mistypedCommandsAndOptionsGetTheNearestOne)
     }
 }
 
-TEST (cli, theChannelComesFromTheOptionThenTheEnvironment)
+TEST (cli, theChannelComesFromTheOptionThenTheEnvironmentThenThePublicList)
 {
     const auto fromOption = parse ({ "list", "--channel", "public" }).parsed.request;
     EXPECT_EQ (fromOption->channelOrigin, "--channel");
 
-    setenv ("QUENLOR_CHANNEL", "beta", 1);
+    setenv ("QUENLOR_CHANNEL", "Beta", 1);
     const auto fromEnvironment = parse ({ "list" }).parsed.request;
     const auto optionFirst = parse ({ "list", "--channel", "public" }).parsed.request;
     setenv ("QUENLOR_CHANNEL", "alpha", 1);
@@ -102,7 +102,7 @@ TEST (cli, theChannelComesFromTheOptionThenTheEnvironment)
     EXPECT_EQ (optionFirst->channel, "public");
     EXPECT_EQ (wrong.parsed.exitCode, usageError);
     EXPECT_NE (wrong.err.find ("QUENLOR_CHANNEL is \"alpha\""), std::string::npos) << wrong.err;
-    EXPECT_TRUE (parse ({ "list" }).parsed.request->channel.isEmpty()) << "the window's choice";
+    EXPECT_EQ (parse ({ "list" }).parsed.request->channel, "public") << "never the window's choice";
 }
 
 // A folder named relatively is the one below where the program runs.

@@ -4,6 +4,7 @@
 #include "install/InstallJob.h"
 #include "install/InterruptedInstalls.h"
 #include "install/Locations.h"
+#include "platform/Platform.h"
 #include "storage/Inventory.h"
 #include "support/Sandbox.h"
 
@@ -47,7 +48,7 @@ namespace
         std::string out, err;
     };
 
-    Run runInProcess (Request::Command command, juce::StringArray ids = {})
+    Run runInProcess (Request::Command command, juce::StringArray ids = {}, bool wait = false)
     {
         std::ostringstream out, err;
         std::istringstream in;
@@ -56,6 +57,7 @@ namespace
         request.command = command;
         request.ids = std::move (ids);
         request.yes = true;
+        request.wait = wait;
         const auto exitCode = runProgram (request, console);
         return { exitCode, out.str(), err.str() };
     }
@@ -129,4 +131,38 @@ TEST (cli, withoutTheCatalogTheRecordsListAndUninstall)
     const auto again = runInProcess (Request::Command::uninstall, { "Tidal-Delay" });
     EXPECT_EQ (again.exitCode, 2) << "no longer known";
     EXPECT_NE (again.err.find ("No product with the id \"Tidal-Delay\"."), std::string::npos) << again.err;
+}
+
+// An id that climbs out of the work folder, recorded as if a hostile list
+// had been installed from: no command, with or without --wait, makes a path
+// of it, and the folder it points at stays untouched.
+TEST (cli, anIdThatIsNoPlainNameNeverBecomesAPath)
+{
+    SandboxHome sandbox;
+    const auto canary = sandbox.makeFolder ("canary");
+    Product hostile;
+    hostile.id = "fault-organ/../../../../../../canary";
+    hostile.name = "Fault Organ";
+    hostile.bundleName = "Fault Organ";
+    ASSERT_EQ (Platform::temporaryFolder().getChildFile ("install-" + hostile.id), canary) << "the id must aim at the canary";
+
+    makeBundle (Locations::vst3 (hostile), "1.0.0");
+    ASSERT_TRUE (Inventory::change ([&] (std::vector<InventoryRecord>& records)
+    {
+        records.push_back ({ hostile.id, hostile.name, "1.0.0", "public", hostile.bundleName, {}, {} });
+    }));
+
+    for (const auto command : { Request::Command::repair, Request::Command::uninstall, Request::Command::verify })
+    {
+        const auto run = runInProcess (command, command == Request::Command::uninstall ? juce::StringArray (hostile.id)
+                                                                                       : juce::StringArray(), true);
+        EXPECT_EQ (run.exitCode, 1) << run.err;
+        EXPECT_NE (run.err.find ("Fault Organ: The catalog gives Fault Organ a file name that isn't safe to use"), std::string::npos)
+            << run.err;
+    }
+
+    EXPECT_EQ (InstallJob::workFolderFor (hostile.id), juce::File());
+    EXPECT_EQ (canary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
+    EXPECT_FALSE (canary.getChildFile (WorkFolderLock::fileName).exists());
+    EXPECT_TRUE (Locations::vst3 (hostile).isDirectory()) << "nothing was uninstalled";
 }

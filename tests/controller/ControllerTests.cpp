@@ -177,3 +177,44 @@ TEST (controller, theIdsOfEachCatalogThatLoadsAreKeptForTheCompletions)
     ManagerControllerProbe::deliverCatalog (controller, "beta", loaded);
     EXPECT_TRUE (KnownProducts::read() == expected) << "a spoilt file is made again";
 }
+
+// The command-line program beside the window installs and uninstalls through
+// the same records: the window's list follows, and a row drawn before the
+// program's install can't install the product a second time.
+TEST (controller, whatAnotherProgramInstallsOrUninstallsReachesTheListAndIsNotInstalledAgain)
+{
+    SandboxHome sandbox;
+    ManagerController controller ({}, "public");
+    int listChanges = 0;
+    controller.onListChanged = [&] { ++listChanges; };
+
+    const Product drawnBefore { "tidal-delay", "Tidal Delay", "1.4.2", "Tidal Delay" };
+    auto installedElsewhere = drawnBefore;
+    installedElsewhere.installedVersion = "1.4.2";
+
+    for (const auto& bundle : { Locations::au (drawnBefore), Locations::vst3 (drawnBefore) })
+        makeBundle (bundle, "1.4.2");
+
+    InstalledProducts::recordInstall (installedElsewhere, "public");
+    pumpMessagesUntil ([&] { return listChanges > 0; });
+    EXPECT_EQ (listChanges, 1) << "the other program's install";
+
+    controller.startInstall (drawnBefore);
+    EXPECT_FALSE (controller.isInstalling (drawnBefore.id));
+    EXPECT_EQ (controller.noteFor (drawnBefore.id).text, "Up to date.");
+    EXPECT_TRUE (controller.noteFor (drawnBefore.id).ok);
+
+    Locations::au (drawnBefore).deleteRecursively();
+    Locations::vst3 (drawnBefore).deleteRecursively();
+    InstalledProducts::recordUninstall (installedElsewhere);
+    pumpMessagesUntil ([&] { return listChanges > 1; });
+    EXPECT_EQ (listChanges, 2) << "the other program's uninstall";
+
+    // What the controller itself records is no news to the list it drives.
+    makeBundle (Locations::vst3 (drawnBefore), "1.4.2");
+    InstalledProducts::recordInstall (installedElsewhere, "public");
+    pumpMessagesUntil ([&] { return listChanges > 2; });
+    controller.uninstall (installedElsewhere);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1500);
+    EXPECT_EQ (listChanges, 3);
+}

@@ -89,6 +89,17 @@ expect_line "$err" '^That was the beta product list, as --channel asks\. `--chan
 QUENLOR_CHANNEL=beta qp list
 expect_rc 4 "the beta list from QUENLOR_CHANNEL"
 expect_line "$err" 'beta product list, as QUENLOR_CHANNEL asks' "the channel's origin"
+QUENLOR_CHANNEL=PUBLIC qp list
+expect_rc 0 "QUENLOR_CHANNEL in capitals"
+
+# The window left on the beta list, without a login: scripts still get the public one.
+channel_file="$(dirname "$session_file")/channel"
+mkdir -p "$(dirname "$channel_file")"
+echo beta > "$channel_file"
+qp list
+expect_rc 0 "the public list while the window shows the beta one"
+expect_line "$err" '^The window shows the beta product list; this uses the public one\. `--channel beta` uses the beta list\.$' "the window's other list"
+rm "$channel_file"
 
 # --- The list: Glass Organ 2.0.0 in place, Ember Drive under its earlier name.
 place_package GlassOrgan-2.0.0.zip
@@ -183,6 +194,15 @@ expect_line "$out" "^Tidal Delay: Installed version 1\.4\.2\. Rescan plug-ins in
 grep -q $'\r' "$out" "$err" && fail "install redrew a line without a terminal"
 expect_bundle "$vst3_folder/Tidal Delay.vst3" 1.4.2
 [ ! -e "$app_folder/Tidal Delay.app" ] || fail "--no-app installed the standalone app"
+
+# A later install, with the app asked for as it is by default, adds the app
+# that --no-app left out, once.
+qp install tidal-delay --json
+expect_rc 0 "install adding the app"
+expect_outcomes install tidal-delay:updated
+expect_bundle "$app_folder/Tidal Delay.app" 1.4.2
+qp install tidal-delay --json
+expect_outcomes install tidal-delay:up-to-date
 
 # --- update --all, on a terminal: a slow download's progress line is redrawn in place.
 rm -rf "$au_folder/Glass Organ.component" "$vst3_folder/Glass Organ.vst3" "$app_folder/Glass Organ.app"
@@ -312,9 +332,19 @@ if [ "$(uname -s)" = Linux ]; then
     work_folder="$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work/install-glass-organ"
     click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
     qp install glass-organ
-    release_download
     expect_rc 1 "install while the window installs the same product"
     expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+
+    # With --wait the program waits for the window's install, then finds the
+    # product current and installs nothing.
+    "$cli" install glass-organ --wait --json > "$out.wait" 2> "$err.wait" < /dev/null &
+    wait_pid=$!
+    wait_until 30 grep -q '^Waiting for another install of Glass Organ' "$err.wait" || fail "install --wait did not wait: $(cat "$err.wait")"
+    release_download
+    set +e; wait "$wait_pid"; rc=$?; set -e
+    cp "$out.wait" "$out"; cp "$err.wait" "$err"
+    expect_rc 0 "install --wait after the window's install"
+    expect_outcomes install glass-organ:up-to-date
     wait_until 120 test ! -e "$work_folder" || fail "the window's install did not finish"
     expect_bundle "$au_folder/Glass Organ.component" 2.1.0
     expect_bundle "$app_folder/Glass Organ.app" 2.1.0
@@ -327,6 +357,17 @@ fi
 # What the window installed, the program lists as installed.
 qp list
 expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.1\.0 \(AU, VST3, App\) +up to date$' "the window's install in the list"
+
+# What the program uninstalls, the window shows without a refresh.
+qp uninstall tidal-delay --yes
+expect_rc 0 "the program's uninstall beside the window"
+program_uninstalled() {
+    shot "program-uninstalled"
+    [[ "$(read_text 132 $((row2 + 71)) 120 22)" == *notinstalled* ]]
+}
+if [ -n "$app_pid" ]; then
+    wait_until 30 program_uninstalled || fail "the window still shows Tidal Delay installed after the program's uninstall"
+fi
 
 # --- Login through the server's test controls, then the beta list with the
 # session. On Linux the system's opener (xdg-open) is replaced by one that

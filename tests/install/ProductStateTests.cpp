@@ -58,7 +58,7 @@ TEST (install, standaloneAppFollowsTheInstalledFormatsOrTheUsersChoice)
         { fresh, false, App::leaveOut },
         { withApp, false, App::place },
         { withApp, std::nullopt, App::place },
-        { withoutApp, true, App::leaveOut },
+        { withoutApp, true, App::placeIfInPackage },   // the app asked for now is added, if the package has one
         { withoutApp, std::nullopt, App::leaveOut },
     };
 
