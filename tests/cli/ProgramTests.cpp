@@ -189,8 +189,10 @@ TEST (cli, everyJsonRunPrintsOneDocumentAlsoWhenItFailsEarly)
         EXPECT_EQ (document["error"]["code"].toString(), juce::String (c.errorCode == nullptr ? "" : c.errorCode)) << run.out;
 
         if (c.errorCode != nullptr)
+        {
             EXPECT_TRUE (run.err.find (document["error"]["message"].toString().toStdString()) != std::string::npos)
                 << "the message is also for people: " << run.err;
+        }
     }
 }
 
