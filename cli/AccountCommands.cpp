@@ -48,10 +48,11 @@ int runLogin (const Request& request, Console& console)
 {
     const auto controller = makeController (request);
 
+    // What is already so is no failure, for login as for logout.
     if (controller->isLoggedIn())
     {
         console.err << "You're logged in already: `quenlor-plugins logout` first to log in to another account." << std::endl;
-        return someFailed;
+        return allDone;
     }
 
     auto loggedIn = false;
@@ -82,7 +83,7 @@ int runLogout (const Request& request, Console& console)
 
     if (! controller->isLoggedIn())
     {
-        console.out << "You're not logged in." << std::endl;
+        console.err << "You're not logged in." << std::endl;
         return allDone;
     }
 

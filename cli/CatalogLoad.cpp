@@ -1,4 +1,7 @@
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
+#include "cli/ExitCode.h"
+#include "cli/JsonCodes.h"
 #include "cli/MessageLoop.h"
 #include "cli/ProgramWording.h"
 #include "cli/ServerNote.h"
@@ -48,24 +51,11 @@ namespace
         return "\n`--channel " + other + "` uses the " + other + " product list it holds.";
     }
 
-    std::optional<juce::Array<Product>> waitForProducts (ManagerController& controller, const Request& request, Console& console)
+    std::optional<juce::Array<Product>> waitForProducts (ManagerController& controller)
     {
-        noteWindowChannel (controller, request, console);
-
-        if (! MessageLoop::runUntil ([&controller] { return ! controller.isCatalogLoading(); }))
+        if (! MessageLoop::runUntil ([&controller] { return ! controller.isCatalogLoading(); })
+            || controller.getCatalog().error.isNotEmpty())
             return std::nullopt;
-
-        const auto& catalog = controller.getCatalog();
-
-        if (catalog.error.isNotEmpty())
-        {
-            if (controller.isShowingFolder())
-                console.err << catalog.error << folderChannelNote (controller, request) << std::endl;
-            else
-                console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request, catalog.server) << std::endl;
-
-            return std::nullopt;
-        }
 
         return controller.productsAsInstalled();
     }
@@ -73,12 +63,33 @@ namespace
 
 std::optional<juce::Array<Product>> loadProducts (ManagerController& controller, const Request& request, Console& console)
 {
+    noteWindowChannel (controller, request, console);
     controller.loadCatalog();
-    return waitForProducts (controller, request, console);
+    return waitForProducts (controller);
 }
 
 std::optional<juce::Array<Product>> loadFolderProducts (ManagerController& controller, const Request& request, Console& console)
 {
+    noteWindowChannel (controller, request, console);
     controller.showFolder (request.fromFolder);
-    return waitForProducts (controller, request, console);
+    return waitForProducts (controller);
+}
+
+juce::String catalogProblem (const ManagerController& controller, const Request& request)
+{
+    const auto& catalog = controller.getCatalog();
+
+    if (controller.isShowingFolder())
+        return catalog.error + folderChannelNote (controller, request);
+
+    return inProgramWords (catalog.error) + channelNote (controller, request) + serverNote (request, catalog.server);
+}
+
+int catalogNotLoaded (const ManagerController& controller, const Request& request, Console& console)
+{
+    if (controller.isCatalogLoading())
+        return failedBeforeAnyProduct (request, console, controller.getChannel(), JsonCodes::interrupted, "Interrupted.", interrupted);
+
+    return failedBeforeAnyProduct (request, console, controller.getChannel(), JsonCodes::catalogFailed,
+                                   catalogProblem (controller, request), catalogFailed);
 }

@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
+#include "cli/JsonCodes.h"
 #include "cli/HelpTexts.h"
 #include "cli/UnknownWords.h"
 #include "common/ApplicationInfo.h"
@@ -49,6 +51,22 @@ namespace
         command.add_option ("ids", arguments.ids, "Product ids, as `quenlor-plugins list` shows them")->type_name ("");
     }
 
+    // The manual page travels with the program; the README does not.
+    void addJsonFlag (CLI::App& command, Request& request, const std::string& what)
+    {
+        command.add_flag ("--json", request.json, what + " (see `man quenlor-plugins`)");
+    }
+
+    // Scripts written for other tools say yes to everything out of habit:
+    // taken everywhere, although only uninstall asks.
+    void addYesFlag (CLI::App& command, Request& request)
+    {
+        const auto asks = command.get_name() == "uninstall";
+        command.add_flag ("--yes,-y", request.yes,
+                          asks ? "Does not ask first (needed when there is no terminal)"
+                               : "Accepted as other tools take it: this command never asks");
+    }
+
     void addRunOptions (CLI::App& command, Request& request)
     {
         command.add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
@@ -56,7 +74,8 @@ namespace
                           "Waits (up to 10 minutes) for another program's install of a product to finish, instead of "
                           "failing, then reads again what is installed");
         command.add_flag ("--dry-run", request.dryRun, "Says what it would do for each product, and does nothing");
-        command.add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+        addJsonFlag (command, request, "Prints each product's outcome as one JSON document at the end");
+        addYesFlag (command, request);
     }
 
     CLI::App* addCommand (CLI::App& app, const char* name, const char* summary,
@@ -75,24 +94,34 @@ namespace
         auto& request = arguments.request;
 
         auto* list = addCommand (app, "list", "Shows the products of the catalog and where each stands", commands, Command::list);
+        list->alias ("ls");
+        list->add_option ("ids", arguments.ids, "Only the products with these ids")->type_name ("");
         addChannelOption (*list, arguments);
-        list->add_flag ("--json", request.json, "Prints one JSON document (see the README) and nothing else");
+        addJsonFlag (*list, request, "Prints one JSON document and nothing else");
 
-        auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update",
+        auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update; "
+                                     "exit 1 when there are any",
                                      commands, Command::outdated);
         addChannelOption (*outdated, arguments);
-        outdated->add_flag ("--json", request.json, "Prints one JSON document, as `list --json` does, and nothing else");
+        addJsonFlag (*outdated, request, "Prints one JSON document, as `list --json` does, and nothing else");
+
+        auto* info = addCommand (app, "info", "Shows products' records: versions, formats, state, size and release notes",
+                                 commands, Command::info);
+        addIds (*info, arguments);
+        addChannelOption (*info, arguments);
+        addJsonFlag (*info, request, "Prints one JSON document, as `list --json` does, with each product's size and notes");
 
         auto* install = addCommand (app, "install", "Installs products, one after another", commands, Command::install);
         addIds (*install, arguments);
         install->add_flag ("--no-app", request.noApp, "Installs only the AU and VST3, without the standalone app; without it, an "
                           "install adds the app to a product installed so");
         addFromOption (*install, arguments);
-        install->add_flag ("--all", request.all, "With --from: installs every product the folder holds");
+        install->add_flag ("--all", request.all, "Installs every product of the list (with --from, every product the folder holds)");
         addRunOptions (*install, request);
         addChannelOption (*install, arguments);
 
         auto* update = addCommand (app, "update", "Updates installed products, one after another", commands, Command::update);
+        update->alias ("upgrade");
         addIds (*update, arguments);
         update->add_flag ("--all", request.all, "Updates every installed product that has an update");
         addFromOption (*update, arguments);
@@ -101,8 +130,8 @@ namespace
 
         auto* uninstall = addCommand (app, "uninstall", "Moves products' AU, VST3 and standalone app to the Trash",
                                       commands, Command::uninstall);
+        uninstall->alias ("remove");
         addIds (*uninstall, arguments);
-        uninstall->add_flag ("--yes,-y", request.yes, "Does not ask first (needed when there is no terminal)");
         addRunOptions (*uninstall, request);
         addChannelOption (*uninstall, arguments);
 
@@ -115,21 +144,23 @@ namespace
                               "what it holds already is kept)")
             ->type_name ("DIR");
         download->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
-        download->add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+        addJsonFlag (*download, request, "Prints each product's outcome as one JSON document at the end");
+        addYesFlag (*download, request);
         addChannelOption (*download, arguments);
 
         auto* verify = addCommand (app, "verify", "Checks installed products' files against what their installs placed",
                                    commands, Command::verify);
         addIds (*verify, arguments);
         verify->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
-        verify->add_flag ("--json", request.json, "Prints each product's outcome, with its damaged files, as one JSON document at the end");
+        addJsonFlag (*verify, request, "Prints each product's outcome, with its damaged files, as one JSON document at the end");
 
         auto* repair = addCommand (app, "repair", "Reinstalls the installed version of damaged products", commands, Command::repair);
         addIds (*repair, arguments);
         repair->add_flag ("--quiet,-q", request.quiet, "Shows no progress: only the outcomes and the errors");
         repair->add_flag ("--wait", request.wait,
                           "Waits (up to 10 minutes) for another program's install of a product to finish, instead of failing");
-        repair->add_flag ("--json", request.json, "Prints each product's outcome as one JSON document at the end (see the README)");
+        addJsonFlag (*repair, request, "Prints each product's outcome as one JSON document at the end");
+        addYesFlag (*repair, request);
 
         auto* login = addCommand (app, "login", "Logs in to your Quenlor store account in the web browser", commands, Command::login);
         login->add_flag ("--no-browser", request.noBrowser, "Prints the login address without opening the browser");
@@ -159,14 +190,14 @@ namespace
         needs their ids (update takes --all instead, verify checks them all). */
     std::optional<juce::String> missingIds (const CLI::App& command, const Arguments& arguments)
     {
-        // verify without ids checks every installed product.
-        const auto takesIds = command.get_option_no_throw ("ids") != nullptr && command.get_name() != "verify";
+        // verify without ids checks every installed product; list without ids lists them all.
+        const auto name = juce::String (command.get_name());
+        const auto takesIds = command.get_option_no_throw ("ids") != nullptr && name != "verify" && name != "list";
 
         if (! takesIds || ! arguments.ids.empty() || arguments.request.all)
             return std::nullopt;
 
-        const auto name = juce::String (command.get_name());
-        const auto takesAll = name == "update" || name == "download" || (name == "install" && ! arguments.fromFolder.empty());
+        const auto takesAll = name == "update" || name == "download" || name == "install";
         return name + " needs product ids" + (takesAll ? ", or --all" : "") + ": `quenlor-plugins list` shows them.";
     }
 
@@ -178,10 +209,6 @@ namespace
         if (name == "download" && arguments.toFolder.empty())
             return juce::String ("download needs --to DIR: the folder to put the installers in.");
 
-        if (name == "install" && arguments.request.all && arguments.fromFolder.empty())
-            return juce::String ("install --all needs --from DIR: it installs every product of a folder made by "
-                                 "`quenlor-plugins download`.");
-
         return std::nullopt;
     }
 
@@ -190,11 +217,63 @@ namespace
         return path.empty() ? juce::File() : juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path.c_str()));
     }
 
-    ParsedCommandLine usageProblem (const juce::String& message, std::ostream& err)
+    bool takesValue (const CLI::App& app, const std::string& word)
     {
-        err << "quenlor-plugins: " << message << std::endl;
-        return { std::nullopt, usageError };
+        for (const auto* command : app.get_subcommands ([] (const CLI::App*) { return true; }))
+            for (const auto* option : command->get_options())
+                if (option->check_name (word) && option->get_type_size() > 0)
+                    return true;
+
+        return false;
     }
+
+    /** "quenlor-plugins --json -y remove ID" read as "remove --json -y ID":
+        the options typed before the command belong to it. Words the program
+        doesn't know are left where they are, for the usage error to name. */
+    std::vector<std::string> withCommandFirst (const CLI::App& app, std::vector<std::string> words)
+    {
+        for (size_t i = 0; i < words.size(); ++i)
+        {
+            const auto& word = words[i];
+
+            if (word == "--" || word == "--help" || word == "-h" || word == "--version")
+                break;
+
+            if (isOptionWord (word))
+            {
+                if (word.find ('=') == std::string::npos && takesValue (app, word))
+                    ++i;
+
+                continue;
+            }
+
+            if (i > 0 && commandNamed (app, word) != nullptr)
+                std::rotate (words.begin(), words.begin() + (std::ptrdiff_t) i, words.begin() + (std::ptrdiff_t) i + 1);
+
+            break;
+        }
+
+        return words;
+    }
+
+    /** A usage error on the error stream, and with --json also as the
+        document a script's JSON reader expects. */
+    struct UsageProblem
+    {
+        std::ostream& out;
+        bool json = false;
+        std::optional<Request::Command> command;
+
+        ParsedCommandLine operator() (const juce::String& message, std::ostream& err) const
+        {
+            err << "quenlor-plugins: " << message << std::endl;
+
+            if (json)
+                out << earlyFailureJson (command, {}, JsonCodes::usage, message) << std::flush;
+
+            return { std::nullopt, usageError };
+        }
+    };
 }
 
 ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostream& out, std::ostream& err)
@@ -231,6 +310,15 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
         words.erase (words.begin());
         words.push_back ("--help");
     }
+
+    words = withCommandFirst (app, words);
+
+    UsageProblem usageProblem { out };
+    usageProblem.json = std::find (words.begin(), words.end(), "--json") != words.end();
+
+    for (const auto& [named, command] : commands)
+        if (named == commandNamed (app, words.front()))
+            usageProblem.command = command;
 
     if (const auto problem = unknownName (app, words))
         return usageProblem (*problem, err);

@@ -1,5 +1,6 @@
 #include "cli/DownloadCommand.h"
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/JsonCodes.h"
@@ -64,16 +65,14 @@ int runDownload (const Request& request, Console& console)
     const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
-        return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
+        return catalogNotLoaded (*controller, request, console);
 
-    juce::Array<Product> products;
+    const auto chosen = request.all ? ChosenProducts { *catalog, {} } : productsWithIds (*catalog, request.ids);
 
-    if (request.all)
-        products = *catalog;
-    else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
-        products = *chosen;
-    else
-        return usageError;
+    if (chosen.problem.isNotEmpty())
+        return failedBeforeAnyProduct (request, console, controller->getChannel(), JsonCodes::unknownId, chosen.problem, usageError);
+
+    const auto& products = chosen.products;
 
     // The envelope goes first, whole and checked: it is what makes the
     // packages installable, and it vouches for them on the other machine.
@@ -81,10 +80,8 @@ int runDownload (const Request& request, Console& console)
 
     if (const auto written = OfflineFolder::writeCatalog (folder, controller->getChannel(), controller->getCatalog().envelope);
         written.failed())
-    {
-        console.err << written.getErrorMessage() << std::endl;
-        return someFailed;
-    }
+        return failedBeforeAnyProduct (request, console, controller->getChannel(), JsonCodes::folderFailed,
+                                       written.getErrorMessage(), someFailed);
 
     Outcomes outcomes (request, console);
     auto allSucceeded = true;

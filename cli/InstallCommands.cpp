@@ -1,5 +1,6 @@
 #include "cli/InstallCommands.h"
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/InstallRun.h"
@@ -106,44 +107,49 @@ namespace
 
         return held;
     }
+
+    /** With --all: install, every product of the list (of the folder's
+        list, those it holds a package for); update, the installed ones that
+        have an update. */
+    juce::Array<Product> allAsked (const juce::Array<Product>& catalog, const Request& request, Console& console)
+    {
+        const auto fromFolder = request.fromFolder != juce::File();
+
+        if (request.command == Request::Command::install)
+        {
+            const auto products = fromFolder ? heldByFolder (catalog, console) : catalog;
+
+            if (fromFolder && products.isEmpty())
+                console.err << "The folder holds no product's package." << std::endl;
+
+            return products;
+        }
+
+        const auto withUpdates = productsWithUpdates (catalog);
+
+        if (withUpdates.isEmpty())
+            console.err << "Everything is up to date." << std::endl;
+
+        return fromFolder ? heldByFolder (withUpdates, console) : withUpdates;
+    }
 }
 
 int runInstallOrUpdate (const Request& request, Console& console)
 {
-    const auto fromFolder = request.fromFolder != juce::File();
     const auto controller = makeController (request);
-    const auto catalog = fromFolder ? loadFolderProducts (*controller, request, console)
-                                    : loadProducts (*controller, request, console);
+    const auto catalog = request.fromFolder != juce::File() ? loadFolderProducts (*controller, request, console)
+                                                             : loadProducts (*controller, request, console);
 
     if (! catalog.has_value())
-        return controller->isCatalogLoading() ? stoppedBefore (console) : catalogFailed;
+        return catalogNotLoaded (*controller, request, console);
 
-    juce::Array<Product> products;
+    const auto chosen = request.all ? ChosenProducts { allAsked (*catalog, request, console), {} }
+                                    : productsWithIds (*catalog, request.ids);
 
-    if (request.all && request.command == Request::Command::install)
-    {
-        products = heldByFolder (*catalog, console);
+    if (chosen.problem.isNotEmpty())
+        return failedBeforeAnyProduct (request, console, controller->getChannel(), JsonCodes::unknownId, chosen.problem, usageError);
 
-        if (products.isEmpty())
-            console.err << "The folder holds no product's package." << std::endl;
-    }
-    else if (request.all)
-    {
-        const auto withUpdates = productsWithUpdates (*catalog);
-        products = fromFolder ? heldByFolder (withUpdates, console) : withUpdates;
-
-        if (withUpdates.isEmpty())
-            console.err << "Everything is up to date." << std::endl;
-    }
-    else if (const auto chosen = productsWithIds (*catalog, request.ids, console))
-    {
-        products = *chosen;
-    }
-    else
-    {
-        return usageError;
-    }
-
+    const auto& products = chosen.products;
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
     products = withSafeNames (products, outcomes, allSucceeded);

@@ -1,15 +1,50 @@
 #include "cli/InstalledChoice.h"
 #include "cli/JsonCodes.h"
+#include "storage/KnownProducts.h"
 
-juce::Array<Product> installedWithIds (const juce::Array<Product>& installed, const juce::StringArray& ids, Outcomes& outcomes,
-                                       const juce::String& nothingToDo, bool& allFound)
+namespace
+{
+    // What the last product list held and what is installed: an id beyond
+    // both is a slip of the keyboard, not a product that happens to be absent.
+    juce::StringArray knownIds (const juce::Array<Product>& installed)
+    {
+        juce::StringArray ids;
+
+        if (const auto known = KnownProducts::read())
+            ids = known->ids;
+
+        for (const auto& product : installed)
+            ids.addIfNotAlreadyThere (product.id);
+
+        return ids;
+    }
+
+    juce::StringArray unknownAmong (const juce::StringArray& ids, const juce::StringArray& known)
+    {
+        juce::StringArray unknown;
+
+        for (const auto& id : ids)
+            if (! known.contains (id, true))
+                unknown.add (id);
+
+        return unknown;
+    }
+}
+
+ChosenProducts installedWithIds (const juce::Array<Product>& installed, const juce::StringArray& ids, Outcomes& outcomes,
+                                 const juce::String& nothingToDo, bool& allFound)
 {
     allFound = true;
 
     if (ids.isEmpty())
-        return installed;
+        return { installed, {} };
 
-    juce::Array<Product> chosen;
+    const auto known = knownIds (installed);
+
+    if (const auto unknown = unknownAmong (ids, known); ! unknown.isEmpty())
+        return { {}, unknownIdsProblem (unknown, known) };
+
+    ChosenProducts chosen;
 
     for (const auto& id : ids)
     {
@@ -23,9 +58,9 @@ juce::Array<Product> installedWithIds (const juce::Array<Product>& installed, co
             outcomes.add (named, JsonCodes::notInstalled, false, "Not installed, so there was nothing to " + nothingToDo + ".");
             allFound = false;
         }
-        else if (std::none_of (chosen.begin(), chosen.end(), [found] (const Product& p) { return p.id == found->id; }))
+        else if (std::none_of (chosen.products.begin(), chosen.products.end(), [found] (const Product& p) { return p.id == found->id; }))
         {
-            chosen.add (*found);
+            chosen.products.add (*found);
         }
     }
 

@@ -3,7 +3,8 @@
 /** The fixed codes that the JSON documents give beside the texts for people:
     where a product stands (`list --json`, `outdated --json`) and what became
     of it (`install`, `update`, `uninstall`, `download`, `verify` and
-    `repair --json`). One table, so that a
+    `repair --json`), and why a command ended before it came to any
+    product (the document's error). One table, so that a
     state and an outcome that say the same thing say it in the same word.
     Scripts test for them: a code never changes its spelling or meaning. */
 namespace JsonCodes
@@ -33,4 +34,12 @@ namespace JsonCodes
     constexpr const char* intact = "intact";
     constexpr const char* damaged = "damaged";
     constexpr const char* unknown = "unknown";   // installed before its files were recorded
+
+    // Why a command ended before it came to any product.
+    constexpr const char* catalogFailed = "catalog-failed";   // the product list couldn't be loaded or checked
+    constexpr const char* unknownId = "unknown-id";
+    constexpr const char* usage = "usage";                    // the command line is wrong
+    constexpr const char* needsYes = "needs-yes";             // a question without a terminal to ask on
+    constexpr const char* folderFailed = "folder-failed";     // download: the folder couldn't take the product list
+    constexpr const char* interrupted = "interrupted";
 }

@@ -1,4 +1,5 @@
 #include "cli/Outcomes.h"
+#include "cli/CommandNames.h"
 #include "cli/JsonText.h"
 #include "cli/ProgramWording.h"
 #include "cli/ProgressLine.h"
@@ -6,20 +7,6 @@
 
 namespace
 {
-    const char* commandName (Request::Command command)
-    {
-        switch (command)
-        {
-            case Request::Command::install:   return "install";
-            case Request::Command::update:    return "update";
-            case Request::Command::uninstall: return "uninstall";
-            case Request::Command::download:  return "download";
-            case Request::Command::verify:    return "verify";
-            case Request::Command::repair:    return "repair";
-            default:                          return "";
-        }
-    }
-
     // Each file on a line of its own, as a file's name may be long.
     juce::String damageLines (const CopyCheckResult& damage)
     {
@@ -67,7 +54,8 @@ void Outcomes::add (const Product& product, const juce::String& code, bool ok, c
 
     const auto shown = damage != nullptr ? message + damageLines (*damage) : message;
 
-    if (ok)
+    // What a check found damaged is its result, for `verify > report.txt`.
+    if (ok || damage != nullptr)
         console.out << ProgressLine::outcome (product.name, shown) << std::endl;
     else
         console.err << ProgressLine::outcome (product.name, shown)

@@ -10,7 +10,8 @@
 
 /** Each product's outcome of an install, update, uninstall, download, verify
     or repair. As text, a line per product as it ends ("Name: message";
-    failures on the error stream). With --json, one document on standard output once all
+    failures on the error stream, except the damage a check found, which is
+    its result). With --json, one document on standard output once all
     have ended, each product with a fixed outcome code beside the message:
     installed, updated, uninstalled, up-to-date, not-installed, kept,
     failed, would-install, would-update, would-uninstall, downloaded or

@@ -1,24 +1,13 @@
 #include "cli/ProductChoice.h"
 #include "cli/NearestWord.h"
 
-namespace
+ChosenProducts productsWithIds (const juce::Array<Product>& catalog, const juce::StringArray& ids)
 {
-    juce::String unknownIdText (const juce::String& id, const juce::Array<Product>& catalog)
-    {
-        juce::StringArray ids;
+    ChosenProducts chosen;
+    juce::StringArray known, unknown;
 
-        for (const auto& product : catalog)
-            ids.add (product.id);
-
-        return "No product with the id \"" + id + "\"." + didYouMean (id, ids);
-    }
-}
-
-std::optional<juce::Array<Product>> productsWithIds (const juce::Array<Product>& catalog, const juce::StringArray& ids,
-                                                     Console& console)
-{
-    juce::Array<Product> chosen;
-    juce::StringArray problems;
+    for (const auto& product : catalog)
+        known.add (product.id);
 
     for (const auto& id : ids)
     {
@@ -26,14 +15,23 @@ std::optional<juce::Array<Product>> productsWithIds (const juce::Array<Product>&
                                           [&id] (const Product& product) { return product.id.equalsIgnoreCase (id); });
 
         if (found == catalog.end())
-            problems.add (unknownIdText (id, catalog));
-        else if (std::none_of (chosen.begin(), chosen.end(), [found] (const Product& p) { return p.id == found->id; }))
-            chosen.add (*found);
+            unknown.add (id);
+        else if (std::none_of (chosen.products.begin(), chosen.products.end(), [found] (const Product& p) { return p.id == found->id; }))
+            chosen.products.add (*found);
     }
 
-    if (problems.isEmpty())
-        return chosen;
+    if (! unknown.isEmpty())
+        chosen.problem = unknownIdsProblem (unknown, known);
 
-    console.err << problems.joinIntoString ("\n") << "\n`quenlor-plugins list` shows the ids." << std::endl;
-    return std::nullopt;
+    return chosen;
+}
+
+juce::String unknownIdsProblem (const juce::StringArray& unknown, const juce::StringArray& known)
+{
+    juce::StringArray lines;
+
+    for (const auto& id : unknown)
+        lines.add ("No product with the id \"" + id + "\"." + didYouMean (id, known));
+
+    return lines.joinIntoString ("\n") + "\n`quenlor-plugins list` shows the ids.";
 }

@@ -14,7 +14,14 @@ namespace
         return "[" + quoted.joinIntoString (", ") + "]";
     }
 
-    juce::String productJson (const Product& product, ListedFrom from)
+    // A record also has what a row of the list leaves out.
+    juce::String detailsJson (const Product& product)
+    {
+        return "      \"size\": " + juce::String (product.size) + ",\n"
+             + "      \"notes\": " + jsonQuoted (product.notes) + ",\n";
+    }
+
+    juce::String productJson (const Product& product, ListedFrom from, bool withDetails)
     {
         const auto installed = isInstalled (product) ? jsonQuoted (product.installedVersion) : juce::String ("null");
 
@@ -24,18 +31,20 @@ namespace
              + "      \"version\": " + jsonQuoted (product.version) + ",\n"
              + "      \"installedVersion\": " + installed + ",\n"
              + "      \"formats\": " + formatsJson (product.installedFormats) + ",\n"
+             + (withDetails ? detailsJson (product) : juce::String())
              + "      \"state\": " + jsonQuoted (stateWords (product, from)) + ",\n"
              + "      \"stateCode\": " + jsonQuoted (stateCode (product, from)) + "\n"
              + "    }";
     }
 }
 
-juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products, ListedFrom from)
+juce::String productListJson (const juce::String& channel, const juce::Array<Product>& products, ListedFrom from,
+                              bool withDetails)
 {
     juce::StringArray entries;
 
     for (const auto& product : products)
-        entries.add (productJson (product, from));
+        entries.add (productJson (product, from, withDetails));
 
     const auto list = entries.isEmpty() ? juce::String ("[]")
                                         : "[\n" + entries.joinIntoString (",\n") + "\n  ]";

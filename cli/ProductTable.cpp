@@ -91,6 +91,27 @@ namespace
     }
 }
 
+namespace
+{
+    /** For a terminal too narrow for any table: each product on lines of its
+        own, its id and name, its versions, its state, each cut to the width. */
+    juce::String stackedList (const juce::Array<Product>& products, ListedFrom from, int width)
+    {
+        juce::String list;
+
+        for (const auto& product : products)
+        {
+            const auto have = isInstalled (product) ? ", have " + installedText (product, compact) : juce::String();
+
+            for (const auto& line : { product.id + "  " + product.name, "  latest " + product.version + have,
+                                      "  " + stateText (product, from, compact) })
+                list << shortened (line, juce::jmax (width, 2)) << "\n";
+        }
+
+        return list;
+    }
+}
+
 juce::String productTable (const juce::Array<Product>& products, ListedFrom from, int width)
 {
     if (const auto lines = cellsOf (products, from, full); lineWidth (columnWidths (lines)) <= width)
@@ -102,6 +123,9 @@ juce::String productTable (const juce::Array<Product>& products, ListedFrom from
 
     if (overflow > 0)
         widths[nameColumn] = juce::jmax (fewestNameCharacters, widths[nameColumn] - overflow);
+
+    if (lineWidth (widths) > width)
+        return stackedList (products, from, width);
 
     return tableOf (lines, widths);
 }

@@ -18,7 +18,8 @@ namespace
         switch (request.command)
         {
             case Command::list:
-            case Command::outdated:  return runList (request, console);
+            case Command::outdated:
+            case Command::info:      return runList (request, console);
             case Command::install:
             case Command::update:    return runInstallOrUpdate (request, console);
             case Command::uninstall: return runUninstall (request, console);

@@ -76,11 +76,13 @@ juce::String line (const juce::String& name, const juce::String& status, double 
     const auto pieces = piecesOf (name, status, fraction, bytesPerSecond);
     const auto room = juce::jmax (width, 0);
 
-    // What goes first when the terminal is narrow: the picture, then what
-    // the other pieces say again in other words.
+    // What goes first when the terminal is narrow: what the other pieces
+    // say again in other words (the speed and the amounts, which the time
+    // left and the bar tell), then the time left; the bar, which tells the
+    // most at a glance, only where nothing else is left to give.
     Shown shown;
 
-    for (auto dropped : { &Shown::bar, &Shown::speed, &Shown::amounts, &Shown::timeLeft, &Shown::percent })
+    for (auto dropped : { &Shown::speed, &Shown::amounts, &Shown::timeLeft, &Shown::bar, &Shown::percent })
     {
         if (const auto text = joined (pieces, shown); text.length() <= room)
             return text;

@@ -10,8 +10,8 @@ namespace ProgressLine
     /** The line redrawn in place on a terminal: the product's name, a bar and
         the share done while there is a measurable progress, the job's status
         (amounts and time left while it downloads) and the speed. Fitted to
-        width characters, so that it never wraps: the bar goes first, then
-        the speed, the amounts, the time left and the share, and then whole
+        width characters, so that it never wraps: the speed goes first, then
+        the amounts, the time left, the bar and the share, and then whole
         words from the end. */
     juce::String line (const juce::String& name, const juce::String& status, double fraction,
                        std::optional<double> bytesPerSecond, int width);

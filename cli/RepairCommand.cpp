@@ -1,5 +1,6 @@
 #include "cli/RepairCommand.h"
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
 #include "cli/InstallRun.h"
 #include "cli/InstalledChoice.h"
@@ -55,8 +56,12 @@ int runRepairCommand (const Request& request, Console& console)
     const auto controller = makeController (request);
     Outcomes outcomes (request, console);
     auto allRepaired = true;
-    const auto products = withSafeNames (installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "repair", allRepaired),
-                                         outcomes, allRepaired);
+    const auto chosen = installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "repair", allRepaired);
+
+    if (chosen.problem.isNotEmpty())
+        return failedBeforeAnyProduct (request, console, {}, JsonCodes::unknownId, chosen.problem, usageError);
+
+    const auto products = withSafeNames (chosen.products, outcomes, allRepaired);
 
     for (const auto& product : products)
     {

@@ -5,7 +5,7 @@
 /** One command of the program with its arguments, as read from the command line. */
 struct Request
 {
-    enum class Command { list, outdated, install, update, uninstall, download, verify, repair, login, logout, whoami, log };
+    enum class Command { list, outdated, info, install, update, uninstall, download, verify, repair, login, logout, whoami, log };
 
     Command command = Command::list;
     juce::StringArray ids;

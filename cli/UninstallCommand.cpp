@@ -1,5 +1,6 @@
 #include "cli/UninstallCommand.h"
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
 #include "cli/Interrupt.h"
 #include "cli/JsonCodes.h"
@@ -22,7 +23,8 @@ namespace
         the results, so that `uninstall ... > file` still shows it. */
     bool confirmed (const juce::Array<Product>& products, Console& console)
     {
-        console.err << "These products' AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
+        console.err << (products.size() == 1 ? "This product's" : "These products'")
+                    << " AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
 
         for (const auto& product : products)
             console.err << "  " << product.name << " (" << product.id << ")\n";
@@ -81,16 +83,19 @@ int runUninstall (const Request& request, Console& console)
     const auto catalog = loadProducts (*controller, request, console);
 
     if (! catalog.has_value() && controller->isCatalogLoading())
-        return stoppedBefore (console);
+        return catalogNotLoaded (*controller, request, console);
 
-    const auto chosen = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids, console);
+    if (! catalog.has_value())
+        console.err << catalogProblem (*controller, request) << std::endl;
 
-    if (! chosen.has_value())
-        return usageError;
+    const auto chosen = productsWithIds (withRecorded (catalog.value_or (juce::Array<Product>())), request.ids);
+
+    if (chosen.problem.isNotEmpty())
+        return failedBeforeAnyProduct (request, console, {}, JsonCodes::unknownId, chosen.problem, usageError);
 
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
-    const auto products = installedOnes (withSafeNames (*chosen, outcomes, allSucceeded), outcomes);
+    const auto products = installedOnes (withSafeNames (chosen.products, outcomes, allSucceeded), outcomes);
 
     if (products.isEmpty())
         return outcomes.finish (allSucceeded ? allDone : someFailed);
@@ -104,10 +109,8 @@ int runUninstall (const Request& request, Console& console)
     }
 
     if (! request.yes && ! canAsk (console))
-    {
-        console.err << "Nothing was uninstalled: without a terminal to ask on, uninstall needs --yes." << std::endl;
-        return usageError;
-    }
+        return failedBeforeAnyProduct (request, console, {}, JsonCodes::needsYes,
+                                       "Nothing was uninstalled: without a terminal to ask on, uninstall needs --yes.", usageError);
 
     if (! request.yes && ! confirmed (products, console))
     {

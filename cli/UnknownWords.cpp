@@ -8,7 +8,12 @@ namespace
         juce::StringArray names;
 
         for (const auto* command : app.get_subcommands ([] (const CLI::App*) { return true; }))
+        {
             names.add (command->get_name());
+
+            for (const auto& alias : command->get_aliases())
+                names.add (alias);
+        }
 
         return names;
     }
@@ -30,6 +35,12 @@ namespace
 bool isOptionWord (const std::string& word)
 {
     return word.size() > 1 && word[0] == '-' && ! std::isdigit ((unsigned char) word[1]);
+}
+
+const CLI::App* commandNamed (const CLI::App& app, const std::string& word)
+{
+    const auto named = app.get_subcommands ([&word] (const CLI::App* command) { return command->check_name (word); });
+    return named.empty() ? nullptr : named.front();
 }
 
 std::optional<juce::String> unknownName (const CLI::App& app, const std::vector<std::string>& words)

@@ -1,5 +1,6 @@
 #include "cli/VerifyCommand.h"
 #include "cli/CatalogLoad.h"
+#include "cli/EarlyFailure.h"
 #include "cli/ExitCode.h"
 #include "cli/InstalledChoice.h"
 #include "cli/Interrupt.h"
@@ -48,8 +49,12 @@ int runVerifyCommand (const Request& request, Console& console)
     const auto controller = makeController (request);
     Outcomes outcomes (request, console);
     auto allMatch = true;
-    const auto products = withSafeNames (installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "verify", allMatch),
-                                         outcomes, allMatch);
+    const auto chosen = installedWithIds (InstalledProducts::recorded(), request.ids, outcomes, "verify", allMatch);
+
+    if (chosen.problem.isNotEmpty())
+        return failedBeforeAnyProduct (request, console, {}, JsonCodes::unknownId, chosen.problem, usageError);
+
+    const auto products = withSafeNames (chosen.products, outcomes, allMatch);
 
     if (products.isEmpty() && request.ids.isEmpty())
         console.err << "Nothing is installed." << std::endl;

@@ -1,4 +1,5 @@
 #include "install/DownloadCache.h"
+#include "common/WriteAll.h"
 #include "platform/Platform.h"
 
 #include <dirent.h>
@@ -126,6 +127,23 @@ void DownloadCache::keepAgain (const juce::String& sha256, const juce::File& pac
     if (const auto directory = openFolder (true); directory.isOpen())
         ::renameat (AT_FDCWD, package.getFullPathName().toRawUTF8(), directory.get(),
                     fileFor (sha256).getFileName().toRawUTF8());
+}
+
+void DownloadCache::keepCopy (const juce::String& sha256, const juce::File& package) const
+{
+    const auto file = open (sha256, package.getSize());
+    juce::FileInputStream in (package);
+
+    if (! file.isOpen() || ! in.openedOk() || ::ftruncate (file.get(), 0) != 0)
+        return;
+
+    // A copy cut short is no worse than a download cut short: the next
+    // download goes on from it, checked against the fingerprint.
+    std::vector<char> buffer (1 << 20);
+
+    for (auto read = in.read (buffer.data(), (int) buffer.size()); read > 0; read = in.read (buffer.data(), (int) buffer.size()))
+        if (! writeAll (file.get(), buffer.data(), (size_t) read))
+            return;
 }
 
 void DownloadCache::remove (const juce::String& sha256) const

@@ -35,6 +35,10 @@ public:
         Nothing happens when there is no such file. */
     void keepAgain (const juce::String& sha256, const juce::File& package) const;
 
+    /** Puts a copy of a package into the cache, for an install or a repair
+        that comes later, and leaves the package where it is. */
+    void keepCopy (const juce::String& sha256, const juce::File& package) const;
+
     void remove (const juce::String& sha256) const;
 
     /** Removes the cache's files last written more than a week before now;

@@ -1,5 +1,6 @@
 #include "install/FolderDownload.h"
 #include "common/FileHandle.h"
+#include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
 #include "install/OfflineFolder.h"
 #include "install/PackageFetch.h"
@@ -62,6 +63,7 @@ juce::Result FolderDownload::download (const juce::File& target)
 
     const auto part = target.getSiblingFile (target.getFileName() + ".part");
     const auto reporter = [this] (const juce::String& text, double fraction) { report (text, fraction); };
+    const auto wasCached = DownloadCache().fileFor (product.sha256).existsAsFile();
 
     if (const auto fetched = PackageFetch (product, part, {}, *this, reporter).run(); fetched.failed())
     {
@@ -76,6 +78,11 @@ juce::Result FolderDownload::download (const juce::File& target)
         if (! written.isOpen() || ::fsync (written.get()) != 0)
             return juce::Result::fail ("Couldn't save the package in " + packages.getFullPathName() + ".");
     }
+
+    // The fetch took the package out of the download cache; a repair without
+    // the internet may need it there, so what the cache held, it keeps.
+    if (wasCached)
+        DownloadCache().keepCopy (product.sha256, part);
 
     // Readable by whoever installs from the folder on another machine.
     part.setReadOnly (false);

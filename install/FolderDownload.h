@@ -9,7 +9,8 @@
     A package already there under its fingerprint and whole is left as it
     is. Otherwise it is downloaded as an install job downloads it (through
     the download cache, so that a download cut short goes on where it
-    stopped next time, with the same retries and checks), lands beside its
+    stopped next time, with the same retries and checks; a package the cache
+    held stays there too, as a copy), lands beside its
     place as SHA256.zip.part and takes its name only once it matches its
     fingerprint and has reached the disk. Asking the thread to stop ends the
     download at once. Progress and the outcome reach the message thread

@@ -1,16 +1,16 @@
 # Bash completion for quenlor-plugins: its commands, each command's options,
 # the channels, folders after --to and --from, and product ids: those of the
-# last product list loaded for install and download, the installed ones for
+# last product list loaded for list, info, install and download, the installed ones for
 # update, uninstall, verify and repair. The program reads the ids from its own
 # small files, never from the network.
 _quenlor_plugins() {
     local current=${COMP_WORDS[COMP_CWORD]} previous=${COMP_WORDS[COMP_CWORD - 1]}
-    local commands="list outdated install update uninstall download verify repair login logout whoami log help"
+    local commands="list ls outdated info install update upgrade uninstall remove download verify repair login logout whoami log help"
     local words ids=
 
     case ${COMP_WORDS[1]} in
-        install | download)                   ids=products ;;
-        update | uninstall | verify | repair) ids=installed ;;
+        list | ls | info | install | download)                  ids=products ;;
+        update | upgrade | uninstall | remove | verify | repair) ids=installed ;;
     esac
 
     if [ "$COMP_CWORD" -eq 1 ]; then
@@ -24,13 +24,13 @@ _quenlor_plugins() {
         words=$(quenlor-plugins __complete-ids "$ids" 2> /dev/null)
     else
         case ${COMP_WORDS[1]} in
-            list | outdated) words="--channel --json --verbose -v --help" ;;
-            install)         words="--no-app --from --all --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
-            update)          words="--all --from --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
-            download)        words="--all --to --json --quiet -q --channel --verbose -v --help" ;;
-            uninstall)       words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
-            verify)          words="--json --quiet -q --verbose -v --help" ;;
-            repair)          words="--json --quiet -q --wait --verbose -v --help" ;;
+            list | ls | outdated | info) words="--channel --json --verbose -v --help" ;;
+            install)            words="--no-app --from --all --dry-run --json --quiet -q --wait --yes -y --channel --verbose -v --help" ;;
+            update | upgrade)   words="--all --from --dry-run --json --quiet -q --wait --yes -y --channel --verbose -v --help" ;;
+            download)           words="--all --to --json --quiet -q --yes -y --channel --verbose -v --help" ;;
+            uninstall | remove) words="--yes -y --dry-run --json --quiet -q --wait --channel --verbose -v --help" ;;
+            verify)             words="--json --quiet -q --verbose -v --help" ;;
+            repair)             words="--json --quiet -q --wait --yes -y --verbose -v --help" ;;
             login)           words="--no-browser --verbose -v --help" ;;
             log)             words="--lines -n --verbose -v --help" ;;
             help)            words="$commands --help" ;;

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 #include "cli/ExitCode.h"
 #include "cli/ProductChoice.h"
+#include "cli/ProgramWording.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,13 @@ TEST (cli, mistypedCommandsAndOptionsGetTheNearestOne)
         { { "list", "--chanel=beta" },          "Unknown option \"--chanel\" for quenlor-plugins list. Did you mean \"--channel\"?" },
         { { "frobnicate" },                     "Unknown command \"frobnicate\".\n" },
         { { "-v" },                             "Unknown option \"-v\" for quenlor-plugins.\n" },
-        { { "install" },                        "install needs product ids: `quenlor-plugins list` shows them." },
+        { { "install" },                        "install needs product ids, or --all: `quenlor-plugins list` shows them." },
+        { { "info" },                           "info needs product ids: `quenlor-plugins list` shows them." },
+        { { "remove", "--yse", "a" },           "Unknown option \"--yse\" for quenlor-plugins uninstall. Did you mean \"--yes\"?" },
+        { { "upgrad", "--all" },                "Unknown command \"upgrad\". Did you mean \"upgrade\"?" },
         { { "download", "--all" },              "download needs --to DIR: the folder to put the installers in." },
         { { "download", "--to", "x" },          "download needs product ids, or --all: `quenlor-plugins list` shows them." },
         { { "download", "a", "--all", "--to", "x" }, "download takes product ids or --all, not both." },
-        { { "install", "--all" },               "install --all needs --from DIR" },
         { { "install", "--from", "x" },         "install needs product ids, or --all:" },
         { { "update", "--form", "x", "--all" }, "Unknown option \"--form\" for quenlor-plugins update. Did you mean \"--from\"?" },
     };
@@ -131,20 +134,16 @@ TEST (cli, idsMatchInAnyCaseAndAnUnknownOneGetsTheNearest)
         catalog.add (product);
     }
 
-    std::ostringstream out, err;
-    std::istringstream in;
-    Console console { out, err, in };
+    const auto chosen = productsWithIds (catalog, { "Tidal-Delay", "GLASS-ORGAN", "tidal-delay" });
+    EXPECT_TRUE (chosen.problem.isEmpty());
+    ASSERT_EQ (chosen.products.size(), 2);
+    EXPECT_EQ (chosen.products[0].id, "tidal-delay");
+    EXPECT_EQ (chosen.products[1].id, "glass-organ");
 
-    const auto chosen = productsWithIds (catalog, { "Tidal-Delay", "GLASS-ORGAN", "tidal-delay" }, console);
-    ASSERT_TRUE (chosen.has_value());
-    ASSERT_EQ (chosen->size(), 2);
-    EXPECT_EQ ((*chosen)[0].id, "tidal-delay");
-    EXPECT_EQ ((*chosen)[1].id, "glass-organ");
-
-    EXPECT_FALSE (productsWithIds (catalog, { "glas-organ", "lumen", "zzz" }, console).has_value());
-    EXPECT_EQ (err.str(), "No product with the id \"glas-organ\". Did you mean \"glass-organ\"?\n"
-                          "No product with the id \"zzz\".\n"
-                          "`quenlor-plugins list` shows the ids.\n");
+    EXPECT_EQ (productsWithIds (catalog, { "glas-organ", "lumen", "zzz" }).problem,
+               "No product with the id \"glas-organ\". Did you mean \"glass-organ\"?\n"
+               "No product with the id \"zzz\".\n"
+               "`quenlor-plugins list` shows the ids.");
 }
 
 TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
@@ -167,6 +166,8 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         { { "install", "--help" }, "--from" },
         { { "outdated", "--help" }, "--json" },
         { { "uninstall", "--help" }, "--dry-run" },
+        { { "info", "--help" }, "--json" },
+        { { "verify", "--help" }, "man quenlor-plugins" },
         { { "help" }, "uninstall" },
         { { "help", "install" }, "--no-app" },
         { { "help", "help" }, "quenlor-plugins help [OPTIONS] [command]" },
@@ -179,8 +180,10 @@ TEST (cli, versionAndHelpArePrintedWithoutRunningAnything)
         EXPECT_EQ (help.parsed.exitCode, allDone) << arguments.front();
         EXPECT_NE (help.out.find (mentioned), std::string::npos) << help.out;
 
-        // Written for people: examples and exit codes, none of the parser's notation.
+        // Written for people: examples and exit codes, none of the parser's notation,
+        // and only what travels with the program (the manual page, not the README).
         EXPECT_NE (help.out.find ("Examples:\n  quenlor-plugins "), std::string::npos) << help.out;
+        EXPECT_EQ (help.out.find ("README"), std::string::npos) << help.out;
         EXPECT_NE (help.out.find ("130  interrupted"), std::string::npos) << help.out;
 
         for (const auto* notation : { "TEXT", "INT", "REQUIRED", "SUBCOMMAND" })
@@ -226,4 +229,83 @@ TEST (cli, requestsCarryTheirCommandIdsAndOptions)
     EXPECT_EQ (log->command, Command::log);
     EXPECT_EQ (log->lines, 5);
     EXPECT_EQ (parse ({ "log" }).parsed.request->lines, 20);
+}
+
+// The words and habits that admins bring from other package tools: another
+// name for a command, -y anywhere, options before the command.
+TEST (cli, theWordsOfOtherToolsAreTakenAsTheirCommands)
+{
+    using Command = Request::Command;
+
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        Command command;
+        juce::StringArray ids;
+        bool all, yes, json;
+        const char* channel;
+    };
+
+    const Case cases[] {
+        { { "ls" },                                   Command::list,      {},                             false, false, false, "" },
+        { { "list", "Glass-Organ", "tidal-delay" },   Command::list,      { "Glass-Organ", "tidal-delay" }, false, false, false, "" },
+        { { "info", "glass-organ", "--json" },        Command::info,      { "glass-organ" },              false, false, true,  "" },
+        { { "upgrade", "--all" },                     Command::update,    {},                             true,  false, false, "" },
+        { { "remove", "-y", "a" },                    Command::uninstall, { "a" },                        false, true,  false, "" },
+        { { "--json", "-y", "remove", "a" },          Command::uninstall, { "a" },                        false, true,  true,  "" },
+        { { "--channel", "beta", "ls" },              Command::list,      {},                             false, false, false, "beta" },
+        { { "-v", "--channel=public", "install", "a" }, Command::install, { "a" },                        false, false, false, "public" },
+        { { "install", "--all" },                     Command::install,   {},                             true,  false, false, "" },
+        { { "install", "-y", "a" },                   Command::install,   { "a" },                        false, true,  false, "" },
+        { { "--yes", "update", "--all" },             Command::update,    {},                             true,  true,  false, "" },
+        { { "download", "-y", "--all", "--to", "x" }, Command::download,  {},                             true,  true,  false, "" },
+        { { "repair", "--yes", "a" },                 Command::repair,    { "a" },                        false, true,  false, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto outcome = parse (c.arguments);
+        const auto shown = juce::StringArray (c.arguments.data(), (int) c.arguments.size()).joinIntoString (" ");
+        ASSERT_TRUE (outcome.parsed.request.has_value()) << shown << ": " << outcome.err;
+        const auto& request = *outcome.parsed.request;
+        EXPECT_EQ (request.command, c.command) << shown;
+        EXPECT_EQ (request.ids, c.ids) << shown;
+        EXPECT_EQ (request.all, c.all) << shown;
+        EXPECT_EQ (request.yes, c.yes) << shown;
+        EXPECT_EQ (request.json, c.json) << shown;
+        EXPECT_EQ (request.channel, c.channel) << shown;
+    }
+}
+
+// A script that asked for JSON gets a document even when its command line is wrong.
+TEST (cli, aUsageErrorWithJsonIsAlsoADocument)
+{
+    const std::pair<std::vector<const char*>, const char*> cases[] {
+        { { "install", "--json", "--no-ap", "a" }, "install" },
+        { { "--json", "upgrade" },                 "update" },
+        { { "list", "--json", "--channel", "alpha" }, nullptr },
+        { { "frobnicate", "--json" },              nullptr },
+    };
+
+    for (const auto& [arguments, command] : cases)
+    {
+        const auto outcome = parse (arguments);
+        EXPECT_EQ (outcome.parsed.exitCode, usageError) << arguments.front();
+        EXPECT_FALSE (outcome.err.empty());
+
+        const auto document = juce::JSON::parse (juce::String (outcome.out));
+        EXPECT_EQ (document["error"]["code"].toString(), "usage") << outcome.out;
+        EXPECT_TRUE (document["error"]["message"].toString().isNotEmpty()) << outcome.out;
+        EXPECT_EQ (document["products"].size(), 0) << outcome.out;
+        EXPECT_EQ (document["command"].toString(), juce::String (command == nullptr ? "" : command)) << outcome.out;
+    }
+
+    EXPECT_TRUE (parse ({ "install", "--no-ap", "a" }).out.empty()) << "no document unless asked for";
+}
+
+TEST (cli, theBusyMessageNamesTheOptionThatWaits)
+{
+    EXPECT_EQ (inProgramWords ("Glass Organ is already being installed. Try again when it has finished."),
+               "Glass Organ is already being installed. Try again when it has finished, or add --wait to wait for it.");
+    EXPECT_EQ (inProgramWords ("Installed version 2.1.0."), "Installed version 2.1.0.");
 }

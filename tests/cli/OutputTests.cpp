@@ -1,5 +1,9 @@
+#include "cli/EarlyFailure.h"
+#include "cli/JsonCodes.h"
 #include "cli/JsonText.h"
+#include "cli/Outcomes.h"
 #include "cli/ProductJson.h"
+#include "cli/ProductRecord.h"
 #include "cli/ProductTable.h"
 #include "cli/ProgressLine.h"
 #include "cli/ProgressReport.h"
@@ -91,6 +95,29 @@ TEST (cli, theListDocumentHasEveryProductWithItsState)
     EXPECT_TRUE (juce::JSON::parse (productListJson ("public", {}))["products"].isArray());
 }
 
+namespace
+{
+    /** What a strict reader of the published schema says of a document: empty when it takes it. */
+    juce::String schemaComplaint (const char* schema, const juce::String& json)
+    {
+        const juce::TemporaryFile document (".json");
+
+        if (! document.getFile().replaceWithText (json))
+            return "couldn't write the document";
+
+        juce::ChildProcess check;
+
+        if (! check.start (juce::StringArray { "/usr/bin/python3", "-c",
+                                               "import json, sys, jsonschema\n"
+                                               "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
+                                               schema, document.getFile().getFullPathName() }))
+            return "couldn't start python3";
+
+        const auto complaint = check.readAllProcessOutput();
+        return check.getExitCode() == 0 ? juce::String() : complaint + json;
+    }
+}
+
 // Every state, from the catalog and from the records, with its code, as a
 // strict reader of the published schema takes it.
 TEST (cli, theListDocumentMatchesItsSchemaInEveryState)
@@ -108,23 +135,87 @@ TEST (cli, theListDocumentMatchesItsSchemaInEveryState)
                                                                                        { "installed", "installed" } },
     };
 
-    const juce::TemporaryFile document (".json");
-
     for (const auto& [json, state] : expected)
     {
         const auto entry = juce::JSON::parse (json)["products"][0];
         EXPECT_EQ (entry["state"].toString(), state.first);
         EXPECT_EQ (entry["stateCode"].toString(), state.second);
-
-        ASSERT_TRUE (document.getFile().replaceWithText (json));
-        juce::ChildProcess check;
-        ASSERT_TRUE (check.start (juce::StringArray { "/usr/bin/python3", "-c",
-                                                      "import json, sys, jsonschema\n"
-                                                      "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
-                                                      QUENLOR_LIST_SCHEMA, document.getFile().getFullPathName() }));
-        const auto complaint = check.readAllProcessOutput();
-        EXPECT_EQ (check.getExitCode(), 0u) << complaint << json;
+        EXPECT_EQ (schemaComplaint (QUENLOR_LIST_SCHEMA, json), "");
     }
+}
+
+// info's record: the list's fields and the download's size and notes, as
+// lines for people and in the list's document.
+TEST (cli, aProductRecordHasWhatTheListLeavesOut)
+{
+    auto organ = product ("glass-organ", "Glass Organ", "2.1.0", "2.0.0", { "AU", "VST3" });
+    organ.size = 3 * 1024 * 1024;
+    organ.notes = "Warmer drawbars.\nFixes a click.";
+
+    EXPECT_EQ (productRecords ({ organ, product ("tidal-delay", "Tidal Delay", "1.4.2") }),
+               "Glass Organ (glass-organ)\n"
+               "  Version:   2.1.0, a 3.0 MB download\n"
+               "  Installed: 2.0.0 (AU, VST3)\n"
+               "  State:     update available\n"
+               "  Notes:     Warmer drawbars.\n"
+               "             Fixes a click.\n"
+               "\n"
+               "Tidal Delay (tidal-delay)\n"
+               "  Version:   1.4.2\n"
+               "  Installed: no\n"
+               "  State:     not installed\n");
+
+    const auto json = productListJson ("public", { organ }, ListedFrom::catalog, true);
+    const auto entry = juce::JSON::parse (json)["products"][0];
+    EXPECT_EQ ((int) entry["size"], 3 * 1024 * 1024);
+    EXPECT_EQ (entry["notes"].toString(), organ.notes);
+    EXPECT_EQ (schemaComplaint (QUENLOR_LIST_SCHEMA, json), "");
+}
+
+// A command that fails before any product still prints one document of its
+// own shape, which the published schemas take.
+TEST (cli, theEarlyFailureDocumentsMatchTheirSchemas)
+{
+    using Command = Request::Command;
+
+    const std::tuple<std::optional<Command>, const char*, const char*> cases[] {
+        { Command::outdated, "public", QUENLOR_LIST_SCHEMA },
+        { Command::info,     "",       QUENLOR_LIST_SCHEMA },
+        { Command::install,  "beta",   QUENLOR_OUTCOMES_SCHEMA },
+        { Command::verify,   "",       QUENLOR_OUTCOMES_SCHEMA },
+        { std::nullopt,      "",       QUENLOR_OUTCOMES_SCHEMA },
+        { std::nullopt,      "",       QUENLOR_LIST_SCHEMA },
+    };
+
+    for (const auto& [command, channel, schema] : cases)
+    {
+        const auto json = earlyFailureJson (command, channel, JsonCodes::catalogFailed, "Couldn't reach the \"Quenlor\" server.\n");
+        const auto document = juce::JSON::parse (json);
+        EXPECT_EQ (document["error"]["code"].toString(), "catalog-failed") << json;
+        EXPECT_EQ (document["error"]["message"].toString(), "Couldn't reach the \"Quenlor\" server.") << json;
+        EXPECT_EQ (schemaComplaint (schema, json), "");
+    }
+}
+
+// The damage a check finds is its result: on standard output, for a report
+// written to a file; a failure stays on the error stream.
+TEST (cli, aDamagedProductIsAResultAndAFailureIsAnError)
+{
+    std::ostringstream out, err;
+    std::istringstream in;
+    Console console { out, err, in };
+    Request request;
+    request.command = Request::Command::verify;
+    Outcomes outcomes (request, console);
+
+    CopyCheckResult damage;
+    damage.known = true;
+    damage.missing = { "Glass Organ.vst3/Contents/Info.plist" };
+    outcomes.add (product ("glass-organ", "Glass Organ", "2.1.0"), JsonCodes::damaged, false, "Damaged: 1 missing.", {}, &damage);
+    outcomes.add (product ("tidal-delay", "tidal-delay", ""), JsonCodes::notInstalled, false, "Not installed.");
+
+    EXPECT_EQ (out.str(), "Glass Organ: Damaged: 1 missing.\n  missing:  Glass Organ.vst3/Contents/Info.plist\n");
+    EXPECT_EQ (err.str(), "tidal-delay: Not installed.\n");
 }
 
 TEST (cli, theListTableLinesUpItsColumns)
@@ -172,6 +263,35 @@ TEST (cli, theListTableFitsItsWidthAndIsWholeWhereThereIsRoom)
     EXPECT_TRUE (lines[3].contains (juce::String::fromUTF8 ("Tidal Delay Deluxe Wi\xe2\x80\xa6  1.4.2"))) << narrow;
 }
 
+// Below the compact table's width, each product on lines of its own, each
+// line within the width, so that a 40-column terminal wraps nothing.
+TEST (cli, theListTableFitsEvenTheNarrowestTerminals)
+{
+    auto drive = product ("ember-drive", "Ember Drive", "3.0.1", "3.0.1", { "AU", "VST3" });
+    drive.installedUnderEarlierName = true;
+    const juce::Array<Product> shop { product ("glass-organ", "Glass Organ", "2.1.0", "2.0.0", { "AU", "VST3", "App" }),
+                                      product ("tidal-delay", "Tidal Delay", "1.4.2"), drive };
+
+    for (const auto width : { 60, 40, 20 })
+    {
+        const auto list = productTable (shop, ListedFrom::catalog, width);
+
+        for (const auto& line : juce::StringArray::fromLines (list.trimEnd()))
+            EXPECT_LE (line.length(), width) << list;
+    }
+
+    EXPECT_EQ (productTable (shop, ListedFrom::catalog, 40),
+               "glass-organ  Glass Organ\n"
+               "  latest 2.1.0, have 2.0.0 AU,VST3,App\n"
+               "  update available\n"
+               "tidal-delay  Tidal Delay\n"
+               "  latest 1.4.2\n"
+               "  not installed\n"
+               "ember-drive  Ember Drive\n"
+               "  latest 3.0.1, have 3.0.1 AU,VST3\n"
+               "  under an old name\n");
+}
+
 TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
 {
     const auto line = ProgressLine::line ("Glass Organ", "Downloading... 1.0 MB of 4.0 MB, about 5 s left", 0.25, 1048576.0, 200);
@@ -182,17 +302,19 @@ TEST (cli, progressLineShowsBarShareStatusAndSpeedWithinTheWidth)
                "Glass Organ  [####################] 100%  Downloading...");
 }
 
-// Narrower terminals lose the bar, then the speed, then the amounts, then
-// the time left and the share; what is left is never cut inside a word.
+// Narrower terminals lose the speed, then the amounts, then the time left,
+// and only then the bar and the share: at 80 and 60 columns (one spare) the
+// bar stays. What is left is never cut inside a word.
 TEST (cli, progressLineDropsWholePiecesToFitTheWidth)
 {
     const juce::String status ("Downloading... 5.9 MB of 36.0 MB, about 2 min left");
     const std::pair<int, const char*> cases[] {
         { 199, "Glass Organ  [###-----------------] 16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
-        { 79,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left (1.0 MB/s)" },
-        { 78,  "Glass Organ  16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left" },
-        { 60,  "Glass Organ  16%  Downloading... about 2 min left" },
+        { 101, "Glass Organ  [###-----------------] 16%  Downloading... 5.9 MB of 36.0 MB, about 2 min left" },
+        { 79,  "Glass Organ  [###-----------------] 16%  Downloading... about 2 min left" },
+        { 59,  "Glass Organ  [###-----------------] 16%  Downloading..." },
         { 39,  "Glass Organ  16%  Downloading..." },
+        { 31,  "Glass Organ  Downloading..." },
         { 25,  "Glass Organ" },
         { 8,   "Glass" },
         { 4,   "Glas" },

@@ -6,7 +6,11 @@
 #include "install/Locations.h"
 #include "platform/Platform.h"
 #include "storage/Inventory.h"
+#include "storage/KnownProducts.h"
+#include "storage/StoredSession.h"
+#include "support/ReferenceServer.h"
 #include "support/Sandbox.h"
+#include "support/UnreachableServer.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +52,23 @@ namespace
         std::string out, err;
     };
 
-    Run runInProcess (Request::Command command, juce::StringArray ids = {}, bool wait = false)
+    Run runInProcess (const Request& request)
     {
         std::ostringstream out, err;
         std::istringstream in;
         Console console { out, err, in };
+        const auto exitCode = runProgram (request, console);
+        return { exitCode, out.str(), err.str() };
+    }
+
+    Run runInProcess (Request::Command command, juce::StringArray ids = {}, bool wait = false)
+    {
         Request request;
         request.command = command;
         request.ids = std::move (ids);
         request.yes = true;
         request.wait = wait;
-        const auto exitCode = runProgram (request, console);
-        return { exitCode, out.str(), err.str() };
+        return runInProcess (request);
     }
 
     /** The program itself, as a second process beside this one. */
@@ -165,4 +174,134 @@ TEST (cli, anIdThatIsNoPlainNameNeverBecomesAPath)
     EXPECT_EQ (canary.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 0);
     EXPECT_FALSE (canary.getChildFile (WorkFolderLock::fileName).exists());
     EXPECT_TRUE (Locations::vst3 (hostile).isDirectory()) << "nothing was uninstalled";
+}
+
+// However a --json run ends before it comes to any product, a script's JSON
+// reader gets one document, with the error's code beside the message.
+TEST (cli, everyJsonRunPrintsOneDocumentAlsoWhenItFailsEarly)
+{
+    SandboxHome sandbox;
+    using Command = Request::Command;
+
+    struct Case
+    {
+        Command command;
+        juce::StringArray ids;
+        bool all;
+        int exitCode;
+        const char* errorCode;   // nullptr: a document without an error
+    };
+
+    const Case cases[] {
+        { Command::list,      {},                false, 4, nullptr },
+        { Command::outdated,  {},                false, 3, "catalog-failed" },
+        { Command::info,      { "glass-organ" }, false, 2, "unknown-id" },
+        { Command::install,   { "glass-organ" }, false, 3, "catalog-failed" },
+        { Command::update,    {},                true,  3, "catalog-failed" },
+        { Command::download,  {},                true,  3, "catalog-failed" },
+        { Command::uninstall, { "glass-organ" }, false, 2, "unknown-id" },
+        { Command::verify,    { "glass-organ" }, false, 2, "unknown-id" },
+        { Command::repair,    { "glass-organ" }, false, 2, "unknown-id" },
+    };
+
+    for (const auto& c : cases)
+    {
+        Request request;
+        request.command = c.command;
+        request.ids = c.ids;
+        request.all = c.all;
+        request.json = true;
+        request.yes = true;
+        request.toFolder = sandbox.home().getChildFile ("installers");
+
+        const auto run = runInProcess (request);
+        const auto shown = juce::String ((int) c.command);
+        EXPECT_EQ (run.exitCode, c.exitCode) << shown << run.err;
+
+        juce::var document;
+        ASSERT_TRUE (juce::JSON::parse (juce::String (run.out), document).wasOk()) << shown << ": " << run.out;
+        EXPECT_EQ ((int) document["schemaVersion"], 1) << run.out;
+        EXPECT_TRUE (document["products"].isArray()) << run.out;
+        EXPECT_EQ (document["error"]["code"].toString(), juce::String (c.errorCode == nullptr ? "" : c.errorCode)) << run.out;
+
+        if (c.errorCode != nullptr)
+        {
+            EXPECT_TRUE (run.err.find (document["error"]["message"].toString().toStdString()) != std::string::npos)
+                << "the message is also for people: " << run.err;
+        }
+    }
+}
+
+// A mistyped id for verify or repair gets the nearest one and the usage
+// error's exit code; a product that is known but not installed is a
+// failure of the check, as it was.
+TEST (cli, verifyNamesAMistypedIdAndTellsWhatIsNotInstalled)
+{
+    SandboxHome sandbox;
+    auto organ = tidalDelay();
+    organ.id = "glass-organ";
+    organ.name = organ.bundleName = "Glass Organ";
+    makeBundle (Locations::vst3 (organ), "2.1.0");
+    InstalledProducts::recordInstall (organ, "public");
+    KnownProducts::remember ({ "public", { "glass-organ", "tidal-delay" } });
+
+    const std::tuple<const char*, int, const char*> cases[] {
+        { "glas-organ",  2, "No product with the id \"glas-organ\". Did you mean \"glass-organ\"?" },
+        { "tidal-delay", 1, "tidal-delay: Not installed, so there was nothing to verify." },
+    };
+
+    for (const auto& [id, exitCode, message] : cases)
+    {
+        const auto run = runInProcess (Request::Command::verify, { id });
+        EXPECT_EQ (run.exitCode, exitCode) << id;
+        EXPECT_NE (run.err.find (message), std::string::npos) << run.err;
+    }
+}
+
+// What is already so is no failure: logging in when logged in, as logging
+// out when logged out, ends well with a notice, and changes nothing.
+TEST (cli, loginWhenLoggedInAndLogoutWhenLoggedOutAreAlike)
+{
+    SandboxHome sandbox;
+
+    const auto logout = runInProcess (Request::Command::logout);
+    ASSERT_TRUE (writeSessionFile ("a-session"));
+    const auto login = runInProcess (Request::Command::login);
+
+    for (const auto& [run, notice] : { std::pair { &logout, "You're not logged in." },
+                                       std::pair { &login, "You're logged in already" } })
+    {
+        EXPECT_EQ (run->exitCode, 0) << notice;
+        EXPECT_TRUE (run->out.empty()) << run->out;
+        EXPECT_NE (run->err.find (notice), std::string::npos) << run->err;
+    }
+
+    EXPECT_EQ (readSessionToken(), "a-session");
+}
+
+// outdated answers the question a script's `if` asks: 1 when there are
+// updates, 0 with none, and then a sentence instead of an empty table.
+TEST (cli, outdatedExitsOneWhenThereAreUpdates)
+{
+    SandboxHome sandbox;
+    auto& server = ReferenceServer::shared();
+    ASSERT_TRUE (server.isRunning());
+    server.pointClientHere();
+
+    const auto none = runInProcess (Request::Command::outdated);
+
+    Product organ;
+    organ.bundleName = "Glass Organ";
+    makeBundle (Locations::vst3 (organ), "2.0.0");
+    const auto some = runInProcess (Request::Command::outdated);
+
+    UnreachableServer unreachable;
+
+    EXPECT_EQ (none.exitCode, 0) << none.err;
+    EXPECT_EQ (none.out, "");
+    EXPECT_EQ (none.err, "Everything is up to date.\n");
+
+    EXPECT_EQ (some.exitCode, 1) << some.err;
+    EXPECT_NE (some.out.find ("glass-organ"), std::string::npos) << some.out;
+    EXPECT_EQ (some.err, "");
 }

@@ -49,6 +49,9 @@ cases=(
     "quenlor-plugins install --no|--no-app"
     "quenlor-plugins uninstall --y|--yes"
     "quenlor-plugins list --channel |beta public"
+    "quenlor-plugins info g|glass-organ"
+    "quenlor-plugins remove |tidal-delay"
+    "quenlor-plugins install --y|--yes"
 )
 for case in "${cases[@]}"; do
     line=${case%%|*} expected=${case#*|}
@@ -61,7 +64,7 @@ done
 # Commands at the start: every shell knows them all.
 for shell in bash zsh fish; do
     offered=" $("${shell}_offers" "quenlor-plugins ") "
-    for command in list outdated install update uninstall login logout whoami log help; do
+    for command in list ls outdated info install update upgrade uninstall remove login logout whoami log help; do
         [[ $offered == *" $command "* ]] || fail "$shell does not offer $command: $offered"
     done
 done

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The command-line program in a real terminal (tmux) at 200, 80 and 40
+# The command-line program in a real terminal (tmux) at 200, 80, 60 and 40
 # columns, against the reference server's sample shop: the progress line
-# fitted to the width, redrawn whole after a resize and cleared at Ctrl-C;
-# the list within 80 columns and whole at 200; the uninstall question on the
-# terminal while the results go to a file.
+# fitted to the width, with its bar down to 60 columns, redrawn whole after a
+# resize and cleared at Ctrl-C; the list whole at 200 and within 80, 60 and
+# 40 columns; the uninstall question on the terminal, in the singular for one
+# product, while the results go to a file.
 source "$(dirname "$0")/lib.sh"
 
 cli=$(printf '%q' "$QUENLOR_E2E_BUILD/cli/quenlor-plugins")
@@ -62,11 +63,13 @@ start_server
 # shellcheck disable=SC2034
 line_at_200='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left \([0-9.]+ [kMG]?B/s\)$'
 # shellcheck disable=SC2034
-line_at_80='^Glass Organ  [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left( \([0-9.]+ [kMG]?B/s\))?$'
+line_at_80='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.( [0-9.]+ [kMG]?B of [0-9.]+ MB,)? about [0-9]+ (s|min) left$'
+# shellcheck disable=SC2034
+line_at_60='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.$'
 line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
 
-for columns in 200 80 40; do
+for columns in 200 80 60 40; do
     rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts slow from the start
     in_terminal "$columns" "$cli install glass-organ tidal-delay"
     pattern_name="line_at_$columns"
@@ -105,10 +108,21 @@ finished 0 "list at 80 columns"
 expect_within 80 "list at 80 columns"
 screen | grep -Eq '^ember-drive +Ember Drive +3\.0\.1 +3\.0\.1 AU,VST3 +under an old name$' || fail "the list at 80 columns: $(screen)"
 
+# Narrower, each product on lines of its own; nothing wraps.
+for columns in 60 40; do
+    in_terminal "$columns" "$cli ls"
+    finished 0 "list at $columns columns"
+    expect_within "$columns" "list at $columns columns"
+    screen | grep -A2 '^ember-drive  Ember Drive$' | tr '\n' '|' | grep -q '^ember-drive  Ember Drive|  latest 3\.0\.1, have 3\.0\.1 AU,VST3|  under an old name|$' \
+        || fail "the list at $columns columns: $(screen)"
+    screen | grep -q '^  latest 2\.1\.0, have 2\.0\.0 AU,VST3,App$' || fail "the list at $columns columns: $(screen)"
+done
+
 # --- The uninstall question: on the terminal, once for all, never in the results.
 results="$sandbox/results"
 in_terminal 80 "$cli uninstall glass-organ EMBER-drive tidal-delay > $(printf '%q' "$results")"
 wait_for_screen '^Uninstall them\? \[y/N\]$' "the question"
+screen | grep -q "^These products' AU, VST3 and standalone app" || fail "the question for several products: $(screen)"
 screen | grep -q '^  Glass Organ (glass-organ)$' && screen | grep -q '^  Ember Drive (ember-drive)$' \
     || fail "the question does not list the products: $(screen)"
 tmux -S "$tmux_socket" send-keys -t cli n Enter
@@ -120,6 +134,8 @@ expect_bundle "$au_folder/Glass Organ.component" 2.0.0
 
 in_terminal 80 "$cli uninstall glass-organ"
 wait_for_screen '^Uninstall it\? \[y/N\]$' "the question"
+screen | grep -q "^This product's AU, VST3 and standalone app (where installed) will be moved to the Trash:$" \
+    || fail "the question for one product: $(screen)"
 tmux -S "$tmux_socket" send-keys -t cli C-c
 finished 130 "Ctrl-C at the question"
 expect_bundle "$au_folder/Glass Organ.component" 2.0.0

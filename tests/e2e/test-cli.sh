@@ -64,6 +64,12 @@ qp list -v
 expect_rc 4 "list -v without a server"
 expect_line "$err" "^Server: 127\.0\.0\.1:$QUENLOR_E2E_PORT \(no answer\)\$" "list -v names the server"
 
+# A --json run that fails before any product still prints one document.
+qp install glass-organ --json
+expect_rc 3 "install --json without a server"
+expect_outcomes install
+expect_line "$out" '"code": "catalog-failed"' "install --json without a server"
+
 qp --version
 expect_rc 0 "--version"
 [ "$(cat "$out")" = "Quenlor Plugins 0.4.2" ] || fail "--version printed '$(cat "$out")'"
@@ -131,9 +137,24 @@ assert products["ember-drive"]["state"] == "installed under an earlier name"
 assert [p["stateCode"] for p in products.values()] == ["update-available", "not-installed", "installed-under-earlier-name"]
 PY
 
+# The words of other tools, and options before the command.
+qp --json ls
+expect_rc 0 "--json ls"
+/usr/bin/python3 -c 'import json, sys; assert len(json.load(open(sys.argv[1]))["products"]) == 3' "$out" || fail "--json ls: $(cat "$out")"
+qp list EMBER-drive
+expect_rc 0 "list of one id"
+[ "$(grep -c . "$out")" = 2 ] && expect_line "$out" '^ember-drive ' "list of one id" || fail "list of one id: $(cat "$out")"
+qp info glass-organ
+expect_rc 0 "info"
+expect_line "$out" '^Glass Organ \(glass-organ\)$' "info"
+expect_line "$out" '^  Installed: 2\.0\.0 \(AU, VST3, App\)$' "info"
+qp install --all --dry-run --json
+expect_rc 0 "install --all online"
+expect_outcomes install glass-organ:would-update tidal-delay:would-install ember-drive:would-update
+
 # --- What update --all would do, and --dry-run doing nothing.
 qp outdated
-expect_rc 0 "outdated"
+expect_rc 1 "outdated with updates"
 expect_line "$out" '^glass-organ +Glass Organ +2\.1\.0 +2\.0\.0 \(AU, VST3, App\) +update available$' "outdated"
 expect_line "$out" '^ember-drive ' "outdated"
 grep -q '^tidal-delay' "$out" && fail "outdated lists a product that is not installed: $(cat "$out")"
@@ -221,9 +242,13 @@ grep -q 'Ember Drive: Installed version 3.0.1' "$out" || fail "update --all did 
 expect_bundle "$app_folder/Glass Organ.app" 2.1.0
 expect_bundle "$vst3_folder/Ember Drive.vst3" 3.0.1
 [ ! -e "$vst3_folder/EmberDrive.vst3" ] || fail "the earlier Ember Drive was left in place"
-qp update --all
+qp upgrade --all
 expect_rc 0 "update --all with nothing to update"
 expect_line "$err" '^Everything is up to date\.$' "update --all with nothing to update"
+qp outdated
+expect_rc 0 "outdated with nothing to update"
+[ ! -s "$out" ] || fail "outdated printed a table with nothing in it: $(cat "$out")"
+expect_line "$err" '^Everything is up to date\.$' "outdated with nothing to update"
 
 # --- In a set -e script, what is already so is no failure; a result that
 # can't be written (a full disk, a reader gone) is one.
@@ -333,7 +358,7 @@ if [ "$(uname -s)" = Linux ]; then
     click_until 670 $((row1 + 45)) 30 download_held || fail "the window's install did not start"
     qp install glass-organ
     expect_rc 1 "install while the window installs the same product"
-    expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished\.$' "the busy product"
+    expect_line "$err" '^Glass Organ is already being installed\. Try again when it has finished, or add --wait to wait for it\.$' "the busy product"
 
     # With --wait the program waits for the window's install, then finds the
     # product current and installs nothing.
@@ -410,6 +435,9 @@ expect_line "$out" '^Logged in as demo@quenlor\.test\.$' "login"
 qp whoami
 expect_rc 0 "whoami"
 [ "$(cat "$out")" = "demo@quenlor.test" ] || fail "whoami printed '$(cat "$out")'"
+qp login
+expect_rc 0 "login when logged in"
+expect_line "$err" "^You're logged in already" "login when logged in"
 
 # --- --verbose after a server's failure names the host and the HTTP status,
 # never the session or the download's address.

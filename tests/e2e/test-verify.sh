@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # verify and repair of the command-line program against the reference
 # server's sample shop: Glass Organ installed is intact; a file changed with
-# its size kept, one deleted and one added are each named (as text and as
-# JSON), exit 1; a repair with the server stopped comes from the download
-# cache, one after clearing the cache from the server, and verify is clean
-# after each; the log calls a repair one.
+# its size kept, one deleted and one added are each named (as text on
+# standard output, and as JSON), exit 1; a mistyped id gets the nearest, exit
+# 2; a repair with the server stopped comes from the download cache (which a
+# download into a folder of installers left as it was), one after clearing
+# the cache from the server, and verify is clean after each; the log calls a
+# repair one.
 source "$(dirname "$0")/lib.sh"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -41,6 +43,11 @@ start_server
 qp install glass-organ --quiet
 expect_rc 0 "install glass-organ"
 
+# A folder of installers is filled from the download cache without emptying it.
+qp download glass-organ --to "$sandbox/installers" --quiet
+expect_rc 0 "download from the cache"
+[ -n "$(ls -A "$cache" 2>/dev/null)" ] || fail "download --to emptied the download cache"
+
 qp verify
 expect_rc 0 "verify after the install"
 grep -q "^Glass Organ: Intact: all [0-9]* files match what was installed.$" "$out" || fail "verify said: $(cat "$out")"
@@ -56,12 +63,17 @@ expect_rc 1 "verify --json of a damaged copy"
 expect_json verify glass-organ:damaged \
     "Glass Organ.component/Contents/Info.plist|Glass Organ.vst3/$engine|Glass Organ.app/Contents/Resources/notes.txt"
 
+# The damage is the result: it goes where `verify > report.txt` puts it.
 qp verify
 expect_rc 1 "verify of a damaged copy"
-grep -q "^Glass Organ: Damaged: 1 missing, 1 changed, 1 added." "$err" || fail "verify said: $(cat "$err")"
-grep -q "^  missing:  Glass Organ.component/Contents/Info.plist$" "$err" || fail "the missing file is not named: $(cat "$err")"
-grep -q "^  changed:  Glass Organ.vst3/$engine$" "$err" || fail "the changed file is not named: $(cat "$err")"
-grep -q "^  added:  Glass Organ.app/Contents/Resources/notes.txt$" "$err" || fail "the added file is not named: $(cat "$err")"
+grep -q "^Glass Organ: Damaged: 1 missing, 1 changed, 1 added." "$out" || fail "verify said: $(cat "$out" "$err")"
+grep -q "^  missing:  Glass Organ.component/Contents/Info.plist$" "$out" || fail "the missing file is not named: $(cat "$out")"
+grep -q "^  changed:  Glass Organ.vst3/$engine$" "$out" || fail "the changed file is not named: $(cat "$out")"
+grep -q "^  added:  Glass Organ.app/Contents/Resources/notes.txt$" "$out" || fail "the added file is not named: $(cat "$out")"
+
+qp verify glas-organ
+expect_rc 2 "verify of a mistyped id"
+expect_line "$err" '^No product with the id "glas-organ"\. Did you mean "glass-organ"\?$' "verify of a mistyped id"
 
 # The package the install downloaded is in the cache: with the server
 # stopped, the repair can only come from there.

@@ -147,3 +147,29 @@ TEST (downloadCache, onlyItsOwnFilesUnwrittenForAWeekAreRemovedAndNeverThroughAL
 
     EXPECT_TRUE (music.getChildFile (stale + ".part").exists());
 }
+
+// A package copied back into the cache is the cache's own file again (no
+// second name a later download could write through), and the package stays
+// where it was; what the cache held under that name before gives way.
+TEST (downloadCache, aCopyKeptAgainLeavesThePackageAndIsTheCachesOwn)
+{
+    Scratch scratch;
+    const auto package = scratch.root.getChildFile ("packages/package.zip");
+    ASSERT_TRUE (package.getParentDirectory().createDirectory());
+    ASSERT_TRUE (package.replaceWithText ("the whole package"));
+
+    {
+        const auto earlier = scratch.cache.open (fingerprint, 0);
+        ASSERT_EQ (::write (earlier.get(), "an older, longer part of something", 34), 34);
+    }
+
+    scratch.cache.keepCopy (fingerprint, package);
+
+    EXPECT_EQ (package.loadFileAsString(), "the whole package");
+    EXPECT_EQ (scratch.cache.fileFor (fingerprint).loadFileAsString(), "the whole package");
+    EXPECT_EQ (modeOf (scratch.cache.fileFor (fingerprint)), 0600);
+
+    struct stat info {};
+    ASSERT_EQ (::stat (package.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_nlink, 1u) << "a copy, not a second name";
+}
