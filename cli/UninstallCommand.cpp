@@ -9,6 +9,7 @@
 #include "cli/ProductChoice.h"
 #include "install/InstalledProducts.h"
 #include "install/ProductState.h"
+#include "common/EscapedText.h"
 
 #include <string>
 
@@ -21,7 +22,7 @@ namespace
         console.err << "These products' AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
 
         for (const auto& product : products)
-            console.err << "  " << product.name << " (" << product.id << ")\n";
+            console.err << "  " << escapedText (product.name) << " (" << escapedText (product.id) << ")\n";
 
         console.err << "Uninstall " << (products.size() == 1 ? "it" : "them") << "? [y/N] " << std::flush;
 

@@ -2,6 +2,7 @@
 #include "install/DurableFiles.h"
 #include "install/InterruptedInstalls.h"
 #include "platform/Platform.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
     if (! lock->isHeld())
     {
         lock.reset();
-        return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
+        return juce::Result::fail (escapedText (productName) + " is already being installed. Try again when it has finished.");
     }
 
     if (! recoverInterruptedInstall (path))
@@ -62,7 +63,7 @@ juce::Result InstallWorkFolder::clearLeftovers (const juce::String& productName)
         return juce::Result::ok();
 
     DurableFiles::write (told, {});
-    return juce::Result::fail ("An earlier install of " + productName + " was cut short and couldn't be undone. Nothing was installed. "
+    return juce::Result::fail ("An earlier install of " + escapedText (productName) + " was cut short and couldn't be undone. Nothing was installed. "
                                "What it left (" + names.joinIntoString (", ") + ") is kept in \"" + folders.joinIntoString ("\", \"")
                                + "\": try again to move that to the Trash and install anew.");
 }
