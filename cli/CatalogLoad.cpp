@@ -50,7 +50,7 @@ namespace
             if (controller.isShowingFolder())
                 console.err << catalog.error << folderChannelNote (controller, request) << std::endl;
             else
-                console.err << inProgramWords (catalog.error) << channelNote (controller, request) << serverNote (request, catalog.server) << std::endl;
+                console.err << inProgramWordsForAccount (catalog.error) << channelNote (controller, request) << serverNote (request, catalog.server) << std::endl;
 
             return std::nullopt;
         }
