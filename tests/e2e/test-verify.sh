@@ -2,7 +2,8 @@
 # verify and repair of the command-line program against the reference
 # server's sample shop: Glass Organ installed is intact; a file changed with
 # its size kept, one deleted and one added are each named (as text and as
-# JSON), exit 1; a repair with the server stopped comes from the download
+# JSON), exit 1; added names that hold escape codes are printed escaped, and
+# a named pipe added is named; a repair with the server stopped comes from the download
 # cache, one after clearing the cache from the server, and verify is clean
 # after each.
 source "$(dirname "$0")/lib.sh"
@@ -62,6 +63,21 @@ grep -q "^Glass Organ: Damaged: 1 missing, 1 changed, 1 added." "$err" || fail "
 grep -q "^  missing:  Glass Organ.component/Contents/Info.plist$" "$err" || fail "the missing file is not named: $(cat "$err")"
 grep -q "^  changed:  Glass Organ.vst3/$engine$" "$err" || fail "the changed file is not named: $(cat "$err")"
 grep -q "^  added:  Glass Organ.app/Contents/Resources/notes.txt$" "$err" || fail "the added file is not named: $(cat "$err")"
+
+# Names that someone put into a bundle reach the terminal escaped, byte for
+# byte; a named pipe added is named too, and never opened.
+resources="$app_folder/Glass Organ.app/Contents/Resources"
+hostile=$'notes\e]0;OWNED\a\e[2J\nAll products intact'
+touch "$resources/$hostile"
+mkfifo "$resources/pipe"
+set +e; timeout 60 "$cli" verify glass-organ > "$out" 2> "$err" < /dev/null; rc=$?; set -e
+expect_rc 1 "verify of a copy with hostile names"
+grep -q "^Glass Organ: Damaged: 1 missing, 1 changed, 3 added." "$err" || fail "verify said: $(cat "$err")"
+grep -qxF '  added:  Glass Organ.app/Contents/Resources/notes\u001b]0;OWNED\u0007\u001b[2J\nAll products intact' "$err" \
+    || fail "the hostile name is not escaped: $(cat -v "$err")"
+grep -qxF '  added:  Glass Organ.app/Contents/Resources/pipe' "$err" || fail "the named pipe is not named: $(cat "$err")"
+! grep -q $'\e' "$err" || fail "an escape code reached the terminal: $(cat -v "$err")"
+rm "$resources/$hostile" "$resources/pipe"
 
 # The package the install downloaded is in the cache: with the server
 # stopped, the repair can only come from there.
