@@ -1,4 +1,5 @@
 #include "install/InstallJob.h"
+#include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InstallOutcome.h"
 #include "install/Locations.h"
@@ -82,7 +83,8 @@ void InstallJob::run()
     if (result.failed())
         return finish (false, result.getErrorMessage());
 
-    finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
+    finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles(),
+                                             readBundleVersion (Locations::au (product))));
 }
 
 juce::Result InstallJob::downloadAndPlace()
