@@ -1,5 +1,6 @@
 #include "cli/ProductChoice.h"
 #include "cli/NearestWord.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -10,7 +11,7 @@ namespace
         for (const auto& product : catalog)
             ids.add (product.id);
 
-        return "No product with the id \"" + id + "\"." + didYouMean (id, ids);
+        return "No product with the id \"" + escapedText (id) + "\"." + escapedText (didYouMean (id, ids));
     }
 }
 
