@@ -21,7 +21,7 @@ namespace
 
         if (controller.getAccountTone() == Tone::error || ! controller.getAccount().has_value())
         {
-            console.err << inProgramWords (controller.getAccountStatus()) << serverNote (request, controller.getAccountServer())
+            console.err << inProgramWordsForAccount (controller.getAccountStatus()) << serverNote (request, controller.getAccountServer())
                         << std::endl;
             return someFailed;
         }
@@ -70,7 +70,7 @@ int runLogin (const Request& request, Console& console)
 
     if (! loggedIn)
     {
-        console.err << inProgramWords (controller->getAccountStatus()) << serverNote (request) << std::endl;
+        console.err << inProgramWordsForAccount (controller->getAccountStatus()) << serverNote (request) << std::endl;
         return Interrupt::requested() ? stoppedBefore (console) : someFailed;
     }
 

@@ -82,7 +82,7 @@ juce::String catalogProblem (const ManagerController& controller, const Request&
     if (controller.isShowingFolder())
         return catalog.error + folderChannelNote (controller, request);
 
-    return inProgramWords (catalog.error) + channelNote (controller, request) + serverNote (request, catalog.server);
+    return inProgramWordsForAccount (catalog.error) + channelNote (controller, request) + serverNote (request, catalog.server);
 }
 
 int catalogNotLoaded (const ManagerController& controller, const Request& request, Console& console)

@@ -16,6 +16,7 @@
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductState.h"
 #include "install/StandaloneAppChoice.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -41,8 +42,8 @@ namespace
     void tellWhatWouldBeDone (const Product& product, const Request& request, Outcomes& outcomes)
     {
         const auto update = isInstalled (product);
-        const auto what = update ? "Would update " + product.installedVersion + " to " + product.version
-                                 : "Would install version " + product.version;
+        const auto what = update ? "Would update " + escapedText (product.installedVersion) + " to " + escapedText (product.version)
+                                 : "Would install version " + escapedText (product.version);
         outcomes.add (product, update ? JsonCodes::wouldUpdate : JsonCodes::wouldInstall, true,
                       what + (request.noApp ? " (the AU and VST3 only)." : "."));
     }
@@ -58,7 +59,7 @@ namespace
         if (request.command == Request::Command::update && ! isInstalled (product))
         {
             outcomes.add (product, JsonCodes::notInstalled, false,
-                          "Not installed, so nothing was updated. `quenlor-plugins install " + product.id + "` installs it.");
+                          "Not installed, so nothing was updated. `quenlor-plugins install " + escapedText (product.id) + "` installs it.");
             return false;
         }
 
@@ -98,7 +99,7 @@ namespace
             if (OfflineFolder::holdsPackage (product))
                 held.add (product);
             else
-                left.add (product.name);
+                left.add (escapedText (product.name));
         }
 
         if (! left.isEmpty())

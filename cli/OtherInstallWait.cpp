@@ -1,6 +1,7 @@
 #include "cli/OtherInstallWait.h"
 #include "cli/Interrupt.h"
 #include "install/InstallJob.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ bool waitForOtherInstall (const Product& product, int boundSeconds, Console& con
     if (! anotherInstallRuns (product))
         return false;
 
-    console.err << "Waiting for another install of " << product.name << " to finish (up to "
+    console.err << "Waiting for another install of " << escapedText (product.name) << " to finish (up to "
                 << boundSeconds / 60 << " min)..." << std::endl;
 
     const auto giveUpAt = juce::Time::getMillisecondCounterHiRes() + boundSeconds * 1000.0;

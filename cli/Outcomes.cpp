@@ -4,6 +4,7 @@
 #include "cli/ProgramWording.h"
 #include "cli/ProgressLine.h"
 #include "cli/ServerNote.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ namespace
         for (const auto& [word, paths] : { std::pair { "missing", &damage.missing }, { "changed", &damage.changed },
                                            { "added", &damage.added } })
             for (const auto& path : *paths)
-                lines << "\n" << word << ":  " << path;
+                lines << "\n" << word << ":  " << escapedText (path);
 
         return lines;
     }

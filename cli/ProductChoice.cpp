@@ -1,5 +1,6 @@
 #include "cli/ProductChoice.h"
 #include "cli/NearestWord.h"
+#include "common/EscapedText.h"
 
 ChosenProducts productsWithIds (const juce::Array<Product>& catalog, const juce::StringArray& ids)
 {
@@ -31,7 +32,7 @@ juce::String unknownIdsProblem (const juce::StringArray& unknown, const juce::St
     juce::StringArray lines;
 
     for (const auto& id : unknown)
-        lines.add ("No product with the id \"" + id + "\"." + didYouMean (id, known));
+        lines.add ("No product with the id \"" + escapedText (id) + "\"." + escapedText (didYouMean (id, known)));
 
     return lines.joinIntoString ("\n") + "\n`quenlor-plugins list` shows the ids.";
 }

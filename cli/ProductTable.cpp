@@ -1,5 +1,6 @@
 #include "cli/ProductTable.h"
 #include "cli/StateWords.h"
+#include "common/EscapedText.h"
 
 #include <numeric>
 
@@ -40,8 +41,8 @@ namespace
         std::vector<juce::StringArray> lines { wording.headings };
 
         for (const auto& product : products)
-            lines.push_back ({ product.id, product.name, product.version, installedText (product, wording),
-                               stateText (product, from, wording) });
+            lines.push_back ({ escapedText (product.id), escapedText (product.name), escapedText (product.version),
+                               escapedText (installedText (product, wording)), stateText (product, from, wording) });
 
         return lines;
     }

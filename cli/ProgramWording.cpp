@@ -7,12 +7,19 @@ juce::String inProgramWords (const juce::String& message)
                        .replace ("The licence server", "The Quenlor server")
                        .replace ("The product server", "The Quenlor server");
 
-    if (text.containsIgnoreCase ("log in") && ! text.contains ("quenlor-plugins login"))
-        text = text.trimEnd() + " (`quenlor-plugins login`)";
-
     // The window has no --wait; the program says it has.
     if (text.contains (" is already being installed."))
         text = text.replace ("Try again when it has finished.", "Try again when it has finished, or add --wait to wait for it.");
+
+    return text;
+}
+
+juce::String inProgramWordsForAccount (const juce::String& message)
+{
+    auto text = inProgramWords (message);
+
+    if (text.containsIgnoreCase ("log in") && ! text.contains ("quenlor-plugins login"))
+        text = text.trimEnd() + " (`quenlor-plugins login`)";
 
     return text;
 }

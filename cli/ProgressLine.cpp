@@ -1,5 +1,6 @@
 #include "cli/ProgressLine.h"
 #include "cli/ProgramWording.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -18,7 +19,7 @@ namespace
     {
         constexpr int barWidth = 20;
         Pieces pieces;
-        pieces.name = name;
+        pieces.name = escapedText (name);
         pieces.step = ProgressLine::stepOf (status);
 
         // "Downloading... 1.0 MB of 4.0 MB, about 5 s left"
@@ -102,8 +103,9 @@ juce::String stepOf (const juce::String& status)
 juce::String outcome (const juce::String& name, const juce::String& message)
 {
     const auto text = inProgramWords (message).trimEnd().replace ("\n", "\n  ");
+    const auto shownName = escapedText (name);
 
     // "Glass Organ is already being installed." needs no name before it.
-    return text.startsWith (name + " ") ? text : name + ": " + text;
+    return text.startsWith (shownName + " ") ? text : shownName + ": " + text;
 }
 }

@@ -12,6 +12,7 @@
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
 #include "install/ProductState.h"
+#include "common/EscapedText.h"
 
 #include <string>
 
@@ -27,7 +28,7 @@ namespace
                     << " AU, VST3 and standalone app (where installed) will be moved to the Trash:\n";
 
         for (const auto& product : products)
-            console.err << "  " << product.name << " (" << product.id << ")\n";
+            console.err << "  " << escapedText (product.name) << " (" << escapedText (product.id) << ")\n";
 
         console.err << "Uninstall " << (products.size() == 1 ? "it" : "them") << "? [y/N] " << std::flush;
 

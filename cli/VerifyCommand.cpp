@@ -10,6 +10,7 @@
 #include "cli/SafeProducts.h"
 #include "cli/VerifyRun.h"
 #include "install/InstalledProducts.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -25,7 +26,7 @@ namespace
         {
             outcomes.add (product, JsonCodes::unknown, true,
                           "Installed before files were recorded, so its files can't be checked. "
-                          "`quenlor-plugins repair " + product.id + "` reinstalls it with a record.");
+                          "`quenlor-plugins repair " + escapedText (product.id) + "` reinstalls it with a record.");
             return true;
         }
 
@@ -37,7 +38,7 @@ namespace
 
         outcomes.add (product, JsonCodes::damaged, false,
                       "Damaged: " + juce::String (found.missing.size()) + " missing, " + juce::String (found.changed.size())
-                          + " changed, " + juce::String (found.added.size()) + " added. `quenlor-plugins repair " + product.id
+                          + " changed, " + juce::String (found.added.size()) + " added. `quenlor-plugins repair " + escapedText (product.id)
                           + "` puts it back as it was installed.",
                       {}, &found);
         return false;

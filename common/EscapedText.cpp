@@ -1,11 +1,25 @@
 #include "common/EscapedText.h"
 
+bool isControlCharacter (juce::juce_wchar c)
+{
+    return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f);
+}
+
+bool hasControlCharacter (const juce::String& text)
+{
+    for (const auto c : text)
+        if (isControlCharacter (c))
+            return true;
+
+    return false;
+}
+
 namespace
 {
     // Characters that would end a line in some reader, or hide or reorder what follows.
     bool needsEscape (juce::juce_wchar c)
     {
-        return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f) || c == 0x2028 || c == 0x2029
+        return isControlCharacter (c) || c == 0x2028 || c == 0x2029
             || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
     }
 

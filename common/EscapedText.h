@@ -8,3 +8,11 @@
     marks that reorder or hide what follows as \uXXXX. Plain text comes
     back unchanged. */
 juce::String escapedText (const juce::String& text);
+
+/** True for a character that a terminal or a reader of lines acts on
+    rather than shows: the C0 and C1 controls (tab, line feed and escape
+    among them) and DEL. */
+bool isControlCharacter (juce::juce_wchar c);
+
+/** True when the text holds a control character. */
+bool hasControlCharacter (const juce::String& text);

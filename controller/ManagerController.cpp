@@ -14,18 +14,19 @@
 #include "storage/StoredChannel.h"
 #include "storage/StoredSession.h"
 #include "verify/DamageSummary.h"
+#include "common/EscapedText.h"
 
 namespace
 {
     Note verifyNote (const Product& product, const CopyCheckResult& result)
     {
         if (! result.known)
-            return { true, product.name + " was installed before its files were recorded, so they can't be checked." };
+            return { true, escapedText (product.name) + " was installed before its files were recorded, so they can't be checked." };
 
         if (result.isDamaged())
             return { false, damageSummary (result) };
 
-        return { true, "All files of " + product.name + " match what was installed." };
+        return { true, "All files of " + escapedText (product.name) + " match what was installed." };
     }
 }
 

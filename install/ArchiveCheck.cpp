@@ -463,6 +463,11 @@ namespace
 
         juce::Result add (const Entry& entry, juce::int64 dataOffset)
         {
+            // A name that holds escape codes or line ends would act on the
+            // terminal, or split the line, of whoever lists the files later.
+            if (hasControlCharacter (entry.name))
+                return failFor ("an entry's name holds a control character", entry.name);
+
             const auto components = containedComponents (entry.name);
 
             if (! components)

@@ -63,7 +63,7 @@ juce::String shownName (const juce::String& name);
       not read exactly to its end;
     - entries whose bytes overlap, or lie outside the archive's data;
     - entries with an absolute path or a ".." component, more than 100
-      components or more than 800 bytes;
+      components or more than 800 bytes, or a control character in the name;
     - two entries that would be one file on the Mac, whose file system
       ignores case and the form of accented letters;
     - entries that lie below a symbolic link of the archive (written through it);

@@ -2,8 +2,10 @@
 #include "common/FileHandle.h"
 #include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
+#include "install/InstallOutcome.h"
 #include "install/OfflineFolder.h"
 #include "install/PackageFetch.h"
+#include "common/EscapedText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -33,12 +35,21 @@ void FolderDownload::run()
     auto inFolder = product;
     inFolder.packageFile = OfflineFolder::packageFile (folder, product.sha256);
 
+    // Whatever else stands at the package's name was put there by someone
+    // else: it is neither read nor replaced.
+    if (const auto special = OfflineFolder::specialFileAt (inFolder.packageFile); special.isNotEmpty())
+        return finish (Outcome::failed, "The package " + inFolder.packageFile.getFullPathName() + " is " + special
+                                            + ", not a file, so it was left as it is. Nothing was downloaded.");
+
     if (inFolder.packageFile.existsAsFile())
     {
         report ("Checking the copy in the folder...", -1.0);
 
-        if (OfflineFolder::checkPackage (inFolder).wasOk())
-            return finish (Outcome::alreadyThere, "Version " + product.version + " is in the folder already (checked).");
+        if (OfflineFolder::checkPackage (inFolder, [this] { return threadShouldExit(); }).wasOk())
+            return finish (Outcome::alreadyThere, "Version " + escapedText (product.version) + " is in the folder already (checked).");
+
+        if (threadShouldExit())
+            return finish (Outcome::failed, InstallOutcome::cancelled);
 
         // Bytes under the fingerprint's name that are not the package's are
         // worth nothing: the package is fetched again.
@@ -50,7 +61,7 @@ void FolderDownload::run()
     if (const auto result = download (inFolder.packageFile); result.failed())
         return finish (Outcome::failed, result.getErrorMessage());
 
-    finish (Outcome::downloaded, "Downloaded version " + product.version + " into the folder ("
+    finish (Outcome::downloaded, "Downloaded version " + escapedText (product.version) + " into the folder ("
                                      + juce::File::descriptionOfSizeInBytes (inFolder.packageFile.getSize()) + ").");
 }
 

@@ -1,4 +1,5 @@
 #include "install/InstallJob.h"
+#include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/InstallOutcome.h"
 #include "install/Locations.h"
@@ -87,7 +88,8 @@ void InstallJob::run()
     if (repair)
         finish (true, InstallOutcome::repaired (product, trashFormerBundles()));
     else
-        finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles()));
+        finish (true, InstallOutcome::installed (product, packageHasNoApp, trashFormerBundles(),
+                                                 readBundleVersion (Locations::au (product))));
 }
 
 juce::Result InstallJob::downloadAndPlace()

@@ -1,4 +1,5 @@
 #include "install/InstallOutcome.h"
+#include "common/EscapedText.h"
 
 namespace InstallOutcome
 {
@@ -15,18 +16,24 @@ namespace
     }
 }
 
-juce::String installed (const Product& product, bool packageHadNoApp, const juce::StringArray& formerNotMoved)
+juce::String installed (const Product& product, bool packageHadNoApp, const juce::StringArray& formerNotMoved,
+                        const juce::String& bundlesOwnVersion)
 {
-    auto text = "Installed version " + product.version + ". Rescan plug-ins in your DAW if it's open.";
+    auto text = "Installed version " + escapedText (product.version) + ". Rescan plug-ins in your DAW if it's open.";
 
     if (packageHadNoApp)
-        text << "\n" << product.name << " has no standalone app: its AU and VST3 are installed.";
+        text << "\n" << escapedText (product.name) << " has no standalone app: its AU and VST3 are installed.";
+
+    // "?": the bundles don't say, which is no disagreement.
+    if (bundlesOwnVersion != product.version && bundlesOwnVersion != "?")
+        text << "\nThe package calls itself version " << escapedText (bundlesOwnVersion) << ", not "
+             << escapedText (product.version) << " as the product list says; it counts as " << escapedText (product.version) << ".";
 
     return text + leftInPlace (formerNotMoved);
 }
 
 juce::String repaired (const Product& product, const juce::StringArray& formerNotMoved)
 {
-    return "Repaired: version " + product.version + " is back as it was installed." + leftInPlace (formerNotMoved);
+    return "Repaired: version " + escapedText (product.version) + " is back as it was installed." + leftInPlace (formerNotMoved);
 }
 }

@@ -3,6 +3,7 @@
 #include "install/InterruptedInstalls.h"
 #include "install/PlainName.h"
 #include "platform/Platform.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -39,9 +40,9 @@ juce::Result InstallWorkFolder::take (const juce::String& productName)
         lock.reset();
 
         if (busy)
-            return juce::Result::fail (productName + " is already being installed. Try again when it has finished.");
+            return juce::Result::fail (escapedText (productName) + " is already being installed. Try again when it has finished.");
 
-        return juce::Result::fail ("Couldn't install " + productName + ": " + problem);
+        return juce::Result::fail ("Couldn't install " + escapedText (productName) + ": " + problem);
     }
 
     if (! recoverInterruptedInstall (path))
@@ -74,7 +75,7 @@ juce::Result InstallWorkFolder::clearLeftovers (const juce::String& productName)
         return juce::Result::ok();
 
     DurableFiles::write (told, {});
-    return juce::Result::fail ("An earlier install of " + productName + " was cut short and couldn't be undone. Nothing was installed. "
+    return juce::Result::fail ("An earlier install of " + escapedText (productName) + " was cut short and couldn't be undone. Nothing was installed. "
                                "What it left (" + names.joinIntoString (", ") + ") is kept in \"" + folders.joinIntoString ("\", \"")
                                + "\": try again to move that to the Trash and install anew.");
 }

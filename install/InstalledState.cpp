@@ -1,7 +1,9 @@
 #include "install/InstalledState.h"
 #include "install/BundleVersion.h"
 #include "install/Locations.h"
+#include "install/PlacedFiles.h"
 #include "install/PlainName.h"
+#include "verify/FileDigest.h"
 
 namespace
 {
@@ -24,6 +26,35 @@ namespace
                 product.installedVersion = readBundleVersion (location);
         }
     }
+
+    /** Whether each bundle's Info.plist, which names its version, is still
+        the one its install placed. */
+    bool versionsAreThePlacedOnes (const PlacedFiles& record)
+    {
+        for (const auto& bundle : record.bundles)
+            for (const auto& file : bundle.files)
+                if (file.path == "Contents/Info.plist"
+                    && fileDigest (bundle.folder().getChildFile (file.path), {}, {}) != std::optional<juce::String> (file.sha256))
+                    return false;
+
+        return true;
+    }
+
+    // Bundles that call themselves by another version than the product list
+    // gives their package would look outdated for ever, and be installed
+    // again at every install: while the record shows that the list's package
+    // is the one in place, with the versions it placed, the copy counts as
+    // the list's version. Only a copy that looks outdated is looked at.
+    bool holdsTheListedPackage (const Product& product)
+    {
+        if (product.installedVersion.isEmpty() || product.installedVersion == product.version || product.version.isEmpty())
+            return false;
+
+        const auto record = PlacedFiles::read (product.id);
+        return record.has_value() && record->version == product.version
+            && (product.sha256.isEmpty() || record->packageSha256 == product.sha256)
+            && versionsAreThePlacedOnes (*record);
+    }
 }
 
 void detectInstalledCopy (Product& product)
@@ -36,6 +67,9 @@ void detectInstalledCopy (Product& product)
     // bundle folders; such a product counts as not installed.
     if (isPlainName (product.bundleName))
         lookAt (product, product);
+
+    if (holdsTheListedPackage (product))
+        product.installedVersion = product.version;
 
     if (product.installedVersion.isNotEmpty())
         return;

@@ -59,6 +59,17 @@ namespace
     {
         return juce::Result::fail (packageText (product, problem));
     }
+
+    juce::String kindOfSpecialFile (mode_t mode)
+    {
+        if (S_ISFIFO (mode))  return "a named pipe";
+        if (S_ISDIR (mode))   return "a folder";
+        if (S_ISSOCK (mode))  return "a socket";
+        if (S_ISCHR (mode) || S_ISBLK (mode))
+            return "a device";
+
+        return "a special file";
+    }
 }
 
 namespace OfflineFolder
@@ -117,6 +128,16 @@ CatalogResult readCatalog (const juce::File& folder, const juce::String& channel
     return result;
 }
 
+juce::String specialFileAt (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || S_ISREG (info.st_mode))
+        return {};
+
+    return S_ISLNK (info.st_mode) ? juce::String ("a link") : kindOfSpecialFile (info.st_mode);
+}
+
 bool holdsPackage (const Product& product)
 {
     return product.packageFile != juce::File() && product.packageFile.existsAsFile();
@@ -158,15 +179,25 @@ juce::Result writeCatalog (const juce::File& folder, const juce::String& channel
 juce::Result readPackage (const Product& product, int destination, const std::function<bool()>& shouldStop,
                           const Progress& progress)
 {
-    const FileHandle in (::open (product.packageFile.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC));
+    // Opening a named pipe or a device could wait for ever, before a stop
+    // is ever asked: the name is opened without waiting and without
+    // following a link, and only an ordinary file is read.
+    const FileHandle in (::open (product.packageFile.getFullPathName().toRawUTF8(),
+                                 O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
+
+    if (! in.isOpen() && errno == ELOOP)
+        return packageFailure (product, "is a link, not the package itself, so it wasn't read");
 
     if (! in.isOpen())
         return packageFailure (product, errno == ENOENT ? juce::String ("isn't in the folder")
                                                         : "couldn't be read (" + juce::String (std::strerror (errno)) + ")");
 
-    if (::fstat (in.get(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return packageFailure (product, "isn't a file");
+    if (::fstat (in.get(), &info) != 0)
+        return packageFailure (product, "couldn't be read (" + juce::String (std::strerror (errno)) + ")");
+
+    if (! S_ISREG (info.st_mode))
+        return packageFailure (product, "is " + kindOfSpecialFile (info.st_mode) + ", not a file, so it wasn't read");
 
     const auto size = static_cast<juce::int64> (info.st_size);
 
@@ -218,8 +249,8 @@ juce::Result readPackage (const Product& product, int destination, const std::fu
     return juce::Result::ok();
 }
 
-juce::Result checkPackage (const Product& product)
+juce::Result checkPackage (const Product& product, const std::function<bool()>& shouldStop)
 {
-    return readPackage (product, -1);
+    return readPackage (product, -1, shouldStop);
 }
 }

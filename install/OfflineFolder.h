@@ -31,6 +31,11 @@ namespace OfflineFolder
         (checked or not): the products a folder is said to hold. */
     bool holdsPackage (const Product& product);
 
+    /** What stands at the name when it is neither an ordinary file nor
+        nothing, as "a named pipe", "a link" or "a folder"; empty otherwise.
+        Looks without opening or following it. */
+    juce::String specialFileAt (const juce::File& file);
+
     /** Writes the envelope as the channel's, byte for byte, replacing the
         one there in a single rename; the folder is made when missing. */
     juce::Result writeCatalog (const juce::File& folder, const juce::String& channel, const juce::MemoryBlock& envelope);
@@ -41,11 +46,12 @@ namespace OfflineFolder
         and fingerprint as it goes, and writes the bytes to the open file
         `destination` (-1: nowhere, only the check). The failure names the
         file and says what is wrong: missing, incomplete, changed or
-        damaged, unreadable. shouldStop is asked between pieces; a stop
-        fails with "Cancelled.". */
+        damaged, unreadable, a link or a special file (never opened in a way
+        that could wait). shouldStop is asked between pieces; a stop fails
+        with "Cancelled.". */
     juce::Result readPackage (const Product& product, int destination,
                               const std::function<bool()>& shouldStop = {}, const Progress& progress = {});
 
     /** readPackage with nowhere to write: the whole check. */
-    juce::Result checkPackage (const Product& product);
+    juce::Result checkPackage (const Product& product, const std::function<bool()>& shouldStop = {});
 }

@@ -104,7 +104,35 @@ namespace
     bool isUnreachable (CURLcode code)
     {
         return code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_CONNECT
-            || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_PEER_FAILED_VERIFICATION;
+            || code == CURLE_OPERATION_TIMEDOUT || code == CURLE_SSL_CONNECT_ERROR;
+    }
+
+    // What is wrong with a certificate, as a browser names it. The codes are
+    // the verification results of OpenSSL and LibreSSL (the system's libcurl
+    // on the Mac); the network library's own words decide the rest.
+    juce::String certificateProblem (long verifyResult, const juce::String& detail)
+    {
+        switch (verifyResult)
+        {
+            case 9:   return "isn't valid yet (check the date and time of this Mac)";
+            case 10:  return "has expired";
+            case 18:
+            case 19:  return "is self-signed: no trusted authority vouches for it";
+            case 2:
+            case 20:
+            case 21:  return "wasn't issued by an authority this Mac trusts";
+            case 23:  return "has been revoked";
+            case 62:  return "was issued for another site";
+            default:  break;
+        }
+
+        if (detail.containsIgnoreCase ("host name") || detail.containsIgnoreCase ("subject name"))
+            return "was issued for another site";
+
+        if (detail.containsIgnoreCase ("expired"))
+            return "has expired";
+
+        return "couldn't be verified";
     }
 
     // Answers that content networks and proxies give for a moment, to be
@@ -134,6 +162,11 @@ struct PackageDownload::State
     int progressSteps = 0;
     juce::uint32 lastProgressMs = 0, lastByteMs = 0, lastTickMs = 0;
 
+    // Every byte that arrived, kept or found to be the kept ones, counted
+    // from the start of the window the download is judged over.
+    juce::int64 arrived = 0, arrivedAtWindowStart = 0;
+    juce::uint32 windowStartMs = 0;
+
     // The server sent bytes past the package's size.
     bool overran = false;
 };
@@ -159,6 +192,7 @@ public:
         curl_easy_setopt (easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt (easy, CURLOPT_WRITEFUNCTION, onBody);
         curl_easy_setopt (easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt (easy, CURLOPT_ERRORBUFFER, errorText);
 
         // libcurl reads no system proxy settings but the environment's.
         if (download.proxy.isNotEmpty())
@@ -273,7 +307,8 @@ private:
     {
         const auto time = now();
         return time - state.lastByteMs > static_cast<juce::uint32> (download.retries.stallMs)
-            || time - state.lastProgressMs > static_cast<juce::uint32> (download.retries.giveUpAfterMs);
+            || time - state.lastProgressMs > static_cast<juce::uint32> (download.retries.giveUpAfterMs)
+            || download.movesTooSlowly();
     }
 
     Ending end (Ending why, const juce::String& text)
@@ -299,7 +334,19 @@ private:
         if (code == CURLE_UNSUPPORTED_PROTOCOL)
             return end (Ending::failed, "The download failed: an address that isn't http or https.");
 
+        if (code == CURLE_PEER_FAILED_VERIFICATION)
+            return refuseCertificate();
+
         return end (isUnreachable (code) ? Ending::unreachable : Ending::dropped, interrupted);
+    }
+
+    // Trying again brings the same certificate: the download ends here.
+    Ending refuseCertificate()
+    {
+        long verifyResult = 0;
+        curl_easy_getinfo (easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        return end (Ending::failed, "The download server's certificate " + certificateProblem (verifyResult, juce::String (errorText))
+                                        + ". The connection isn't private, so nothing was downloaded.");
     }
 
     Ending refuseProxy()
@@ -453,6 +500,7 @@ private:
         if (sameAsKept (fd, data, same, compared))
         {
             compared += static_cast<juce::int64> (same);
+            state.arrived += static_cast<juce::int64> (same);
             data += same;
             count -= same;
             comparing = compared < state.received;
@@ -516,6 +564,7 @@ private:
     const bool rangeAsked;
     CURL* const easy = curl_easy_init();
     const juce::Result safety;
+    char errorText[CURL_ERROR_SIZE] = {};
 
     juce::String contentRange, contentEncoding, contentType;
     curl_off_t announcedLength = -1;
@@ -641,6 +690,7 @@ void PackageDownload::noteBytes (juce::int64 count)
 {
     auto& s = *state;
     s.received += count;
+    s.arrived += count;
     s.fingerprint->grewTo (s.received);
     s.lastByteMs = s.lastTickMs = now();
 
@@ -653,6 +703,27 @@ void PackageDownload::noteBytes (juce::int64 count)
 
     if (onProgress)
         onProgress (s.received, s.total);
+}
+
+// Judged over a window that spans tries and the pauses between them: each
+// try of a drip can bring enough to count as progress on its own.
+bool PackageDownload::movesTooSlowly()
+{
+    auto& s = *state;
+    const auto time = now();
+
+    if (time - s.windowStartMs < static_cast<juce::uint32> (retries.progressWindowMs))
+        return false;
+
+    const auto least = juce::jmax (retries.progressBytes,
+                                   static_cast<juce::int64> (retries.leastShareInWindow * static_cast<double> (size)));
+
+    if (s.arrived - s.arrivedAtWindowStart < least)
+        return true;
+
+    s.windowStartMs = time;
+    s.arrivedAtWindowStart = s.arrived;
+    return false;
 }
 
 // While nothing arrives, the line is still told, so that it can say so.
@@ -682,7 +753,8 @@ juce::Result PackageDownload::download (int fd)
     // they go past the most the file has held.
     auto most = state->received;
     state->progressMark = state->received;
-    state->lastProgressMs = now();
+    state->lastProgressMs = state->windowStartMs = now();
+    state->arrivedAtWindowStart = state->arrived;
 
     while (! sizeIsReached())
     {
@@ -725,11 +797,19 @@ juce::Result PackageDownload::download (int fd)
         if (transfer.keptBytesPastTheEnd)
             startAgain (fd);
 
+        // A try after a pause that outlasts the time allowed without
+        // progress would end before it began, and say less than this one:
+        // a server that asked for a long pause stayed busy.
+        const auto pauseMs = pauseBefore (triesWithoutProgress, transfer.pauseMs);
+
         if (triesWithoutProgress >= retries.attempts || tries >= retries.mostTries
-            || now() - state->lastProgressMs >= static_cast<juce::uint32> (retries.giveUpAfterMs))
+            || now() + static_cast<juce::uint32> (pauseMs) - state->lastProgressMs >= static_cast<juce::uint32> (retries.giveUpAfterMs))
             return fail (transfer.message);
 
-        if (! pause (pauseBefore (triesWithoutProgress, transfer.pauseMs)))
+        if (movesTooSlowly())
+            return fail (interrupted);
+
+        if (! pause (pauseMs))
             return fail (cancelled);
     }
 

@@ -30,9 +30,12 @@ public:
         with growing pauses between them. A try brings progress when at least
         `progressBytes` arrive, so a line that trickles counts as stalled;
         `giveUpAfterMs` without progress ends the download, even in the middle
-        of a try, and `stallMs` without a byte ends a try. A server that asks
-        for a pause before the next try (Retry-After) gets it, up to
-        `longestPauseMs`. */
+        of a try, and `stallMs` without a byte ends a try. Across tries, less
+        than `leastShareInWindow` of the package (and never less than
+        `progressBytes`) in `progressWindowMs` ends the download too, so that
+        a line that drips just enough to keep every try alive still ends. A
+        server that asks for a pause before the next try (Retry-After) gets
+        it, up to `longestPauseMs`. */
     struct Retries
     {
         int attempts = 4;
@@ -42,6 +45,8 @@ public:
         int longestPauseMs = 30000;
         int mostTries = 100;
         juce::int64 progressBytes = 16 * 1024;
+        int progressWindowMs = 5 * 60 * 1000;
+        double leastShareInWindow = 0.01;
     };
 
     PackageDownload (juce::String url, juce::String sha256, juce::int64 size);
@@ -85,6 +90,7 @@ private:
     void keepOnly (int fd, juce::int64 length);
     bool sizeIsReached() const;
     void noteBytes (juce::int64 count);
+    bool movesTooSlowly();
     void tick();
 
     const juce::String url, sha256;

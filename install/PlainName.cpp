@@ -1,18 +1,5 @@
 #include "install/PlainName.h"
-
-namespace
-{
-    // Line feeds, tabs and the other control characters would split a name
-    // in any list of names, and mean nothing in a file name.
-    bool hasControlCharacter (const juce::String& name)
-    {
-        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-            if (*p < 0x20 || *p == 0x7f)
-                return true;
-
-        return false;
-    }
-}
+#include "common/EscapedText.h"
 
 bool isPlainName (const juce::String& name)
 {
@@ -20,6 +7,8 @@ bool isPlainName (const juce::String& name)
         && name != "."
         && name != ".."
         && ! name.containsAnyOf ("/\\:")
+        // Line feeds, tabs and the other control characters would split a
+        // name in any list of names, and mean nothing in a file name.
         && ! hasControlCharacter (name);
 }
 
@@ -30,5 +19,5 @@ bool hasPlainNames (const Product& product)
 
 juce::String unsafeNamesMessage (const Product& product)
 {
-    return "The catalog gives " + product.name + " a file name that isn't safe to use, so nothing was changed.";
+    return "The catalog gives " + escapedText (product.name) + " a file name that isn't safe to use, so nothing was changed.";
 }

@@ -5,6 +5,7 @@
 #include "install/PlainName.h"
 #include "platform/Platform.h"
 #include "storage/SupportLog.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -109,6 +110,6 @@ std::optional<Note> openApp (const Product& product)
     if (app.isDirectory() && Platform::openBundle (app))
         return std::nullopt;
 
-    return Note { false, "Couldn't open the " + product.name + " app. Try Update, or open it from your Applications folder." };
+    return Note { false, "Couldn't open the " + escapedText (product.name) + " app. Try Update, or open it from your Applications folder." };
 }
 }

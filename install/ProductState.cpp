@@ -1,5 +1,6 @@
 #include "install/ProductState.h"
 #include "common/VersionCompare.h"
+#include "common/EscapedText.h"
 
 bool isInstalled (const Product& product)
 {
@@ -45,7 +46,7 @@ juce::String stateText (const Product& product)
     switch (stateOf (product))
     {
         case ProductState::notInstalled:     return "Not installed";
-        case ProductState::updateAvailable:  return "Update available: " + product.version;
+        case ProductState::updateAvailable:  return "Update available: " + escapedText (product.version);
         case ProductState::underEarlierName: return "Installed under an earlier name";
         case ProductState::upToDate:         return "Up to date";
     }

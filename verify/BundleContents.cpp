@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-std::map<juce::String, PlacedFile> bundleContents (const juce::File& bundle)
+std::map<juce::String, PlacedFile> bundleContents (const juce::File& bundle, juce::StringArray* specialFiles)
 {
     namespace fs = std::filesystem;
     std::map<juce::String, PlacedFile> contents;
@@ -24,6 +24,8 @@ std::map<juce::String, PlacedFile> bundleContents (const juce::File& bundle)
             contents[path] = { path, 0, {}, juce::String (fs::read_symlink (item->path(), error).string()) };
         else if (fs::is_regular_file (status))
             contents[path] = { path, static_cast<juce::int64> (item->file_size (error)), {}, {} };
+        else if (! fs::is_directory (status) && specialFiles != nullptr)
+            specialFiles->add (path);
     }
 
     return contents;

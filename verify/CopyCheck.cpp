@@ -39,13 +39,22 @@ namespace
         or visibly changed goes into the result; the files to read, into toRead. */
     void compareListing (const PlacedBundle& bundle, CopyCheckResult& result, std::vector<ToRead>& toRead)
     {
-        auto found = bundleContents (bundle.folder());
+        juce::StringArray special;
+        auto found = bundleContents (bundle.folder(), &special);
 
         for (const auto& recorded : bundle.files)
         {
             const auto there = found.find (recorded.path);
+            const auto specialIndex = there == found.end() ? special.indexOf (recorded.path) : -1;
 
-            if (there == found.end())
+            // A named pipe or device where a file was is never opened: it
+            // could keep the check waiting for ever.
+            if (specialIndex >= 0)
+            {
+                special.remove (specialIndex);
+                result.changed.add (shown (bundle, recorded.path));
+            }
+            else if (there == found.end())
                 result.missing.add (shown (bundle, recorded.path));
             else if (there->second.isLink() != recorded.isLink()
                      || (recorded.isLink() ? there->second.linkTarget != recorded.linkTarget : there->second.size != recorded.size))
@@ -60,6 +69,9 @@ namespace
         for (const auto& [path, file] : found)
             if (! isFinderViewSettings (path))
                 result.added.add (shown (bundle, path));
+
+        for (const auto& path : special)
+            result.added.add (shown (bundle, path));
     }
 
     /** Reads the files on a few threads, the calling one among them, and

@@ -1,4 +1,5 @@
 #include "verify/DamageSummary.h"
+#include "common/EscapedText.h"
 
 namespace
 {
@@ -35,6 +36,10 @@ juce::String damageSummary (const CopyCheckResult& found, int namesShown)
 
     const auto more = juce::jmax (0, names.size() - namesShown);
     names.removeRange (namesShown, more);
+
+    // Anyone who can write into a bundle chooses these names.
+    for (auto& name : names)
+        name = escapedText (name);
 
     auto text = counts (found) + ": " + names.joinIntoString (", ");
 

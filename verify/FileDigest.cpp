@@ -15,7 +15,9 @@ namespace
 std::optional<juce::String> fileDigest (const juce::File& file, const std::function<void (juce::int64)>& onRead,
                                         const std::function<bool()>& shouldStop)
 {
-    const FileHandle handle (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    // Without waiting: a named pipe put where a file was would otherwise
+    // hold the open until someone writes to it.
+    const FileHandle handle (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
 
     if (! handle.isOpen())
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include "cli/JsonCodes.h"
 #include "cli/JsonText.h"
 #include "cli/Outcomes.h"
+#include "cli/ProgramWording.h"
 #include "cli/ProductJson.h"
 #include "cli/ProductRecord.h"
 #include "cli/ProductTable.h"
@@ -390,4 +391,52 @@ TEST (cli, plainLinesNameTheStepAndOutcomesKeepTheirLinesTogether)
                "Glass Organ: Installed version 2.1.0.\n  Couldn't move the old X to the Bin.");
     EXPECT_EQ (ProgressLine::outcome ("Glass Organ", "Glass Organ is already being installed."),
                "Glass Organ is already being installed.");
+}
+
+// A catalog's names and ids, a bundle's version and the names of files
+// someone put into a bundle reach the terminal with every control character
+// made visible, byte for byte as the archive check's messages show them.
+TEST (cli, namesFromOutsideReachTheTerminalEscaped)
+{
+    const auto hostile = product ("organ\n1", "Glass\x1b]0;OWNED\x07Organ", "2.0\t1", "1.0\x1b[2J", { "AU" });
+
+    CopyCheckResult damage;
+    damage.known = true;
+    damage.missing.add (juce::String::fromUTF8 ("Glass.vst3/a\xc2\x9b" "2Jb"));
+    damage.added.add ("Glass.vst3/\x1b[2J\x7f\nAll products intact");
+
+    std::ostringstream out, err;
+    std::istringstream in;
+    Console console { out, err, in };
+    const Request request;
+    Outcomes (request, console).add (hostile, "damaged", false, "Some files have changed.", {}, &damage);
+
+    const struct { const char* what; juce::String shown; const char* expected; } cases[] {
+        { "the list's row", juce::StringArray::fromLines (productTable ({ hostile }, ListedFrom::catalog, 200))[1],
+          "organ\\n1  Glass\\u001b]0;OWNED\\u0007Organ  2.0\\t1   1.0\\u001b[2J (AU)  update available" },
+        { "an outcome line", ProgressLine::outcome (hostile.name, "Installed."),
+          "Glass\\u001b]0;OWNED\\u0007Organ: Installed." },
+        { "verify's damage lines", err.str(),
+          "Glass\\u001b]0;OWNED\\u0007Organ: Some files have changed.\n"
+          "  missing:  Glass.vst3/a\\u009b2Jb\n"
+          "  added:  Glass.vst3/\\u001b[2J\\u007f\\nAll products intact\n" },
+        { "a progress line", ProgressLine::line (hostile.name, "Starting...", -1.0, std::nullopt, 80),
+          "Glass\\u001b]0;OWNED\\u0007Organ  Starting..." },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.shown.toStdString(), std::string (c.expected)) << c.what;
+}
+
+// The command to log in is named after the account's messages only: a
+// network that asks to log in has nothing to do with the account.
+TEST (cli, onlyTheAccountsMessagesNameTheLoginCommand)
+{
+    const juce::String portal { "The download server sent a web page instead of the package. "
+                                "If this network asks you to log in, do that in a web browser first." };
+
+    EXPECT_EQ (ProgressLine::outcome ("Glass Organ", portal), "Glass Organ: " + portal);
+    EXPECT_EQ (inProgramWordsForAccount ("Your session has ended. Please log in again."),
+               "Your session has ended. Please log in again. (`quenlor-plugins login`)");
+    EXPECT_EQ (inProgramWordsForAccount ("The licence server refused."), "The Quenlor server refused.");
 }

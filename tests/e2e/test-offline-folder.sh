@@ -6,7 +6,8 @@
 # download cut by the server and one stopped with Ctrl-C that go on, then
 # update and install --from; a tampered and a truncated package, an
 # envelope of another maker and one of the other channel, each named with
-# its file while the others still install.
+# its file while the others still install; a named pipe in a package's
+# place, refused by download and install alike without waiting on it.
 source "$(dirname "$0")/lib.sh"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -83,12 +84,25 @@ qp download tidal-delay --to "$folder"
 expect_rc 0 "the download after Ctrl-C"
 cmp -s "$(package_of TidalDelay-1.4.2.zip)" "$QUENLOR_E2E_DATA/products/files/TidalDelay-1.4.2.zip" || fail "the resumed package is not whole"
 
+# --- A named pipe where a package belongs is neither read nor replaced:
+# opening it would wait for a writer that never comes.
+pipe=$sandbox/piped/packages/$(basename "$(package_of GlassOrgan-2.1.0.zip)")
+mkdir -p "$sandbox/piped/packages" && mkfifo "$pipe"
+set +e; timeout 60 "$cli" download glass-organ --to "$sandbox/piped" > "$out" 2> "$err" < /dev/null; rc=$?; set -e
+expect_rc 1 "download over a named pipe"
+expect_line "$err" 'is a named pipe, not a file, so it was left as it is\. Nothing was downloaded\.' "download over a named pipe"
+[ -p "$pipe" ] || fail "the named pipe was replaced"
+
 # Spoilt copies of the folder, made while the server still answers.
 cp -r "$folder" "$sandbox/tampered"
 tampered=$sandbox/tampered/packages/$(basename "$(package_of TidalDelay-1.4.2.zip)")
 python3 -c 'import sys; f = open(sys.argv[1], "r+b"); f.seek(f.seek(0, 2) // 2); b = f.read(1); f.seek(-1, 1); f.write(bytes([b[0] ^ 0x55]))' "$tampered"
 truncated=$sandbox/tampered/packages/$(basename "$(package_of GlassOrgan-2.1.0.zip)")
 truncate -s $(($(stat -c %s "$truncated") / 3)) "$truncated"
+
+cp -r "$folder" "$sandbox/piped-offline"
+piped=$sandbox/piped-offline/packages/$(basename "$(package_of GlassOrgan-2.1.0.zip)")
+rm "$piped" && mkfifo "$piped"
 
 cp -r "$folder" "$sandbox/other-channel"
 server_post /test/fault '{"fault":"other-channel"}' > /dev/null
@@ -133,6 +147,16 @@ PY
 [ ! -e "$au_folder/Glass Organ.component" ] && [ ! -e "$vst3_folder/Tidal Delay.vst3" ] \
     || fail "a product of a spoilt package was placed"
 expect_bundle "$au_folder/Ember Drive.component" 3.0.1
+
+# A named pipe as the package: refused at once, naming what it is.
+set +e
+LD_PRELOAD="$sandbox/no-connect.so" QUENLOR_CONNECT_TRAP="$trap_log" \
+    timeout 60 "$cli" install --from "$sandbox/piped-offline" glass-organ > "$out" 2> "$err" < /dev/null
+rc=$?
+set -e
+expect_rc 1 "install from a folder with a named pipe"
+expect_line "$err" "piped-offline/packages/[0-9a-f]{64}\.zip is a named pipe, not a file, so it wasn't read\." "a named pipe"
+[ ! -e "$au_folder/Glass Organ.component" ] || fail "a product was placed from a named pipe"
 
 # update --from: Glass Organ 2.0.0 in place gets 2.1.0 from the folder.
 place_package GlassOrgan-2.0.0.zip

@@ -3,10 +3,11 @@
 # server's sample shop: Glass Organ installed is intact; a file changed with
 # its size kept, one deleted and one added are each named (as text on
 # standard output, and as JSON), exit 1; a mistyped id gets the nearest, exit
-# 2; a repair with the server stopped comes from the download cache (which a
-# download into a folder of installers left as it was), one after clearing
-# the cache from the server, and verify is clean after each; the log calls a
-# repair one.
+# 2; added names that hold escape codes are printed escaped, and a named pipe
+# added is named; a repair with the server stopped comes from the download
+# cache (which a download into a folder of installers left as it was), one
+# after clearing the cache from the server, and verify is clean after each;
+# the log calls a repair one.
 source "$(dirname "$0")/lib.sh"
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -74,6 +75,21 @@ grep -q "^  added:  Glass Organ.app/Contents/Resources/notes.txt$" "$out" || fai
 qp verify glas-organ
 expect_rc 2 "verify of a mistyped id"
 expect_line "$err" '^No product with the id "glas-organ"\. Did you mean "glass-organ"\?$' "verify of a mistyped id"
+
+# Names that someone put into a bundle reach the terminal escaped, byte for
+# byte; a named pipe added is named too, and never opened.
+resources="$app_folder/Glass Organ.app/Contents/Resources"
+hostile=$'notes\e]0;OWNED\a\e[2J\nAll products intact'
+touch "$resources/$hostile"
+mkfifo "$resources/pipe"
+set +e; timeout 60 "$cli" verify glass-organ > "$out" 2> "$err" < /dev/null; rc=$?; set -e
+expect_rc 1 "verify of a copy with hostile names"
+grep -q "^Glass Organ: Damaged: 1 missing, 1 changed, 3 added." "$out" || fail "verify said: $(cat "$out")"
+grep -qxF '  added:  Glass Organ.app/Contents/Resources/notes\u001b]0;OWNED\u0007\u001b[2J\nAll products intact' "$out" \
+    || fail "the hostile name is not escaped: $(cat -v "$out")"
+grep -qxF '  added:  Glass Organ.app/Contents/Resources/pipe' "$out" || fail "the named pipe is not named: $(cat "$out")"
+! grep -q $'\e' "$out" "$err" || fail "an escape code reached the terminal: $(cat -v "$out" "$err")"
+rm "$resources/$hostile" "$resources/pipe"
 
 # The package the install downloaded is in the cache: with the server
 # stopped, the repair can only come from there.

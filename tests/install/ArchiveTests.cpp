@@ -118,7 +118,7 @@ TEST (install, archivesThatCouldBeReadTwoWaysOrWouldWriteOutsideTheirFolderAreRe
         { "a file where a folder is", with (bundles(), { "file", "MySynth.vst3/Contents", "x" }),
           "two entries would be the same file (MySynth.vst3/Contents, MySynth.vst3/Contents/Info.plist)." },
         { "escape codes in a name", with (bundles(), { "file", "MySynth.vst3/\x1b]0;owned\x07\x1b[2J/../../../evil", "x" }),
-          "an entry points outside the package (MySynth.vst3/\\u001b]0;owned\\u0007\\u001b[2J/../../../evil)." },
+          "an entry's name holds a control character (MySynth.vst3/\\u001b]0;owned\\u0007\\u001b[2J/../../../evil)." },
 
         { "a folder listed twice", with (bundles(), { "folder", "MySynth.vst3/Contents/", "", "folder", "MySynth.vst3/contents/", "" }), {} },
         { "names that differ only where case has no meaning", with (bundles(), { "file", juce::String::fromUTF8 ("MySynth.vst3/\xe6\x97\xa5"), "1",
@@ -308,11 +308,24 @@ TEST (install, aHostileOrBrokenPackageFailsToUnpackAndChangesNothing)
         { "a count that wrapped, beside a resource fork",
           laidOut ("count-wrap", with (with (bundles(), resourceFork), { "many", "MySynth.vst3/Contents/Resources/f", "65534" })),
           "Couldn't unpack the download: the archive is damaged." },
-        { "escape codes in a name the system's unpacker quotes", with (with (bundles(), resourceFork), {
+        // Names that would act on a terminal, or split a line, are refused
+        // on both routes before anything is written.
+        { "escape codes in a name for the system's unpacker", with (with (bundles(), resourceFork), {
               "badcrc", "MySynth.vst3/Contents/\x1b[2J\x1b]0;Installed\x07", "<plist/>" }),
-          "Couldn't unpack the download: /" },
-        { "escape codes in a name", with (bundles(), { "file", "MySynth.vst3/\x1b[2J\x1b]0;Installed\x07", "1", "file", "MySynth.vst3/\x1b[2j\x1b]0;installed\x07", "2" }),
-          "Couldn't unpack the download: two entries would be the same file (MySynth.vst3/\\u001b[2J" },
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/Contents/\\u001b[2J\\u001b]0;Installed\\u0007)." },
+        { "a line feed in a name for the system's unpacker", with (with (bundles(), resourceFork), {
+              "file", "MySynth.vst3/Contents/a\nAll products intact", "x" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/Contents/a\\nAll products intact)." },
+        { "escape codes in a name", with (bundles(), { "file", "MySynth.vst3/\x1b[2J\x1b]0;Installed\x07", "1" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/\\u001b[2J\\u001b]0;Installed\\u0007)." },
+        { "a tab in a name", with (bundles(), { "file", "MySynth.vst3/a\tb", "1" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/a\\tb)." },
+        { "a line feed in a name", with (bundles(), { "file", "MySynth.vst3/a\nb", "1" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/a\\nb)." },
+        { "DEL in a name", with (bundles(), { "file", "MySynth.vst3/a\x7f" "b", "1" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/a\\u007fb)." },
+        { "a C1 control sequence introducer in a name", with (bundles(), { "file", juce::String::fromUTF8 ("MySynth.vst3/a\xc2\x9b" "2Jb"), "1" }),
+          "Couldn't unpack the download: an entry's name holds a control character (MySynth.vst3/a\\u009b2Jb)." },
     };
 
     SandboxHome archives;

@@ -3,8 +3,10 @@
 #include "install/BundleVersion.h"
 #include "install/DownloadCache.h"
 #include "install/DurableFiles.h"
+#include "install/InstalledState.h"
 #include "install/InterruptedInstalls.h"
 #include "install/PlacedFiles.h"
+#include "install/ProductState.h"
 #include "verify/BundleContents.h"
 #include "support/AudioUnitRefreshSpy.h"
 #include "support/MessagePump.h"
@@ -194,6 +196,39 @@ TEST (install, firstInstallPlacesEveryBundleIntactAndReportsEachStep)
     texts.strings.removeIf ([] (const juce::String& text) { return text.startsWith ("Downloading..."); });
     EXPECT_EQ (texts.joinIntoString ("|"), "Connecting...|Checking the download...|Unpacking...|Installing...");
     EXPECT_FALSE (setup.workFolder().exists());
+}
+
+// Bundles that call themselves 0.0.1 in a package the list calls 1.0.0: the
+// install says so once, and the copy then counts as 1.0.0, so that the next
+// install finds it up to date instead of installing it again.
+TEST (install, aPackageThatCallsItselfByAnotherVersionCountsAsTheListsVersion)
+{
+    Bench setup;
+    setup.offer (setup.makePackage ("0.0.1"), "1.0.0");
+
+    const auto outcome = setup.runJob();
+    ASSERT_TRUE (outcome.ok) << outcome.message;
+    EXPECT_EQ (outcome.message, "Installed version 1.0.0. Rescan plug-ins in your DAW if it's open.\n"
+                                "The package calls itself version 0.0.1, not 1.0.0 as the product list says; it counts as 1.0.0.");
+
+    auto listed = setup.product;
+    detectInstalledCopy (listed);
+    EXPECT_EQ (listed.installedVersion, "1.0.0");
+    EXPECT_EQ (stateOf (listed), ProductState::upToDate);
+
+    // Another package from the list is an update again, whatever it calls itself.
+    auto next = setup.product;
+    next.version = "1.0.1";
+    next.sha256 = juce::String::repeatedString ("0", 64);
+    detectInstalledCopy (next);
+    EXPECT_EQ (next.installedVersion, "0.0.1");
+    EXPECT_EQ (stateOf (next), ProductState::updateAvailable);
+
+    // So is a copy whose bundles were since replaced by others.
+    makeBundle (Locations::au (setup.product), "0.0.1-beta");
+    auto replaced = setup.product;
+    detectInstalledCopy (replaced);
+    EXPECT_EQ (replaced.installedVersion, "0.0.1-beta");
 }
 
 TEST (install, updateReplacesTheFormatsGivenAndTrashesEarlierNames)

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace
 {
     /** Signs as another maker would: a key of its own. */
@@ -191,6 +193,23 @@ TEST_F (offlineFolder, namesTheFileAndWhatIsWrongForEachFault)
         { "longer package",
           [] (offlineFolder& t) { t.folderProduct ("glass-organ").packageFile.appendText ("more"); },
           "glass-organ", { ".zip", "changed or damaged" } },
+        { "a named pipe as the package, which no one writes to",
+          [] (offlineFolder& t)
+          {
+              const auto file = t.folderProduct ("glass-organ").packageFile;
+              file.deleteFile();
+              ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+          },
+          "glass-organ", { ".zip", "is a named pipe, not a file, so it wasn't read" } },
+        { "a link to the package",
+          [] (offlineFolder& t)
+          {
+              const auto file = t.folderProduct ("glass-organ").packageFile;
+              const auto elsewhere = file.getSiblingFile ("elsewhere.zip");
+              file.moveFileTo (elsewhere);
+              ASSERT_TRUE (elsewhere.createSymbolicLink (file, true));
+          },
+          "glass-organ", { ".zip", "is a link, not the package itself" } },
     };
 
     for (const auto& c : cases)

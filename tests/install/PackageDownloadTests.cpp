@@ -4,7 +4,10 @@
 #include "platform/Platform.h"
 #include "support/ReferenceServerTest.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -25,6 +28,70 @@ namespace
 
     // And short limits, for the servers that stall or trickle.
     constexpr PackageDownload::Retries quickLimits { 3, 20, 2000, 1000, 300, 100, 16 * 1024 };
+
+    /** A TLS server on loopback whose certificate no authority signed, as
+        openssl s_server serves one. */
+    class SelfSignedServer final
+    {
+    public:
+        explicit SelfSignedServer (const juce::File& folder) : port (freePort())
+        {
+            const auto key = folder.getChildFile ("key.pem").getFullPathName();
+            const auto certificate = folder.getChildFile ("certificate.pem").getFullPathName();
+            juce::ChildProcess make;
+            make.start (juce::StringArray { "openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                            "-nodes", "-keyout", key, "-out", certificate, "-subj", "/CN=127.0.0.1", "-days", "1" });
+            make.readAllProcessOutput();
+            server.start (juce::StringArray { "openssl", "s_server", "-accept", "127.0.0.1:" + juce::String (port),
+                                              "-cert", certificate, "-key", key, "-www" });
+        }
+
+        ~SelfSignedServer() { server.kill(); }
+
+        bool isListening() const
+        {
+            for (int tries = 0; tries < 100; ++tries, juce::Thread::sleep (100))
+                if (accepts())
+                    return true;
+
+            return false;
+        }
+
+        juce::String url() const { return "https://127.0.0.1:" + juce::String (port) + "/GlassOrgan.zip"; }
+
+    private:
+        static sockaddr_in loopback (int portNumber)
+        {
+            sockaddr_in address {};
+            address.sin_family = AF_INET;
+            address.sin_port = htons (static_cast<uint16_t> (portNumber));
+            address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            return address;
+        }
+
+        static int freePort()
+        {
+            const auto fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            auto address = loopback (0);
+            socklen_t length = sizeof (address);
+            ::bind (fd, reinterpret_cast<sockaddr*> (&address), length);
+            ::getsockname (fd, reinterpret_cast<sockaddr*> (&address), &length);
+            ::close (fd);
+            return ntohs (address.sin_port);
+        }
+
+        bool accepts() const
+        {
+            const auto fd = ::socket (AF_INET, SOCK_STREAM, 0);
+            const auto address = loopback (port);
+            const auto connected = ::connect (fd, reinterpret_cast<const sockaddr*> (&address), sizeof (address)) == 0;
+            ::close (fd);
+            return connected;
+        }
+
+        const int port;
+        juce::ChildProcess server;
+    };
 
     class packageDownload : public ReferenceServerTest
     {
@@ -164,11 +231,18 @@ TEST_F (packageDownload, aLineThatDropsEveryTimeEndsAfterAFewTries)
 
 TEST_F (packageDownload, failuresEndWithTheMessageForTheUser)
 {
+    const auto folder = target.getSiblingFile ("tls-" + juce::String (juce::Random::getSystemRandom().nextInt64()));
+    ASSERT_TRUE (folder.createDirectory().wasOk());
+    const SelfSignedServer selfSigned (folder);
+    ASSERT_TRUE (selfSigned.isListening());
+
     const struct { const char* fault; juce::String url; const char* expected; } cases[] {
         { "", url ("NoSuchFile.zip"), "The download server refused (error 404)." },
         { "html-status", url(), "The download server is busy (error 502). Try again in a while." },
         { "tampered-download", url(), "The download didn't match its fingerprint (damaged or tampered with). Nothing was installed." },
         { "", "http://127.0.0.1:1/v1/files/x.zip", "Couldn't reach the download server. Check your internet connection." },
+        { "", selfSigned.url(), "The download server's certificate is self-signed: no trusted authority vouches for it. "
+                                "The connection isn't private, so nothing was downloaded." },
     };
 
     for (const auto& c : cases)
@@ -180,6 +254,8 @@ TEST_F (packageDownload, failuresEndWithTheMessageForTheUser)
         PackageDownload download (c.url, fingerprint, package.getSize(), quickRetries);
         EXPECT_EQ (run (download).result.getErrorMessage(), c.expected);
     }
+
+    folder.deleteRecursively();
 }
 
 TEST_F (packageDownload, keptBytesAreUsedOnlyWhenTheyCanBeThePackage)
@@ -399,6 +475,39 @@ TEST_F (packageDownload, aServersPauseIsWaitedForUpToTheLimit)
 
     expectWholePackage (outcome);
     EXPECT_GE (juce::Time::getMillisecondCounter() - start, 400u);
+}
+
+// Pauses that carry the download past the time allowed without progress:
+// the server was busy all along, and the download says so.
+TEST_F (packageDownload, aServerThatStaysBusyPastTheLimitIsSaidToBeBusy)
+{
+    auto retries = quickRetries;
+    retries.longestPauseMs = 600;
+    retries.giveUpAfterMs = 1000;
+    ASSERT_TRUE (setFault ("download-status", -1, 503, "3600", false));
+
+    PackageDownload download (url(), fingerprint, package.getSize(), retries);
+    EXPECT_EQ (run (download).result.getErrorMessage(), "The download server is busy (error 503). Try again in a while.");
+}
+
+// Each try gets 17 KB at once, past the progress rule of a single try, and
+// then nothing for longer than a try waits for a byte: only the rate across
+// tries shows that the package would take for ever.
+TEST_F (packageDownload, aDripThatKeepsEveryTryAliveEndsByItsRateAcrossTries)
+{
+    auto retries = quickLimits;
+    retries.stallMs = 300;
+    retries.progressWindowMs = 3000;
+    retries.leastShareInWindow = 0.25;
+    ASSERT_TRUE (setFault ("drip", 17'000, 200, "1000", false));
+    packageRequests();
+
+    PackageDownload download (url(), fingerprint, package.getSize(), retries);
+    const auto outcome = run (download);
+
+    EXPECT_EQ (outcome.result.getErrorMessage(), "The download was interrupted.");
+    EXPECT_GE (target.getSize(), 3 * 17'000) << "the drip brought less than expected";
+    EXPECT_LT (packageRequests(), retries.mostTries / 3);
 }
 
 TEST_F (packageDownload, whileNothingArrivesTheLineIsStillTold)

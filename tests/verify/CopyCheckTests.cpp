@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -91,6 +92,17 @@ TEST (verify, aCheckNamesEachFileMissingChangedOrAdded)
               ::symlink ("moved.txt", file.getFullPathName().toRawUTF8());
           },
           {}, { "MySynth.vst3/Contents/Resources/presets.txt" }, { "MySynth.vst3/Contents/Resources/moved.txt" } },
+        { "a named pipe added",
+          [] (const juce::File& b) { ::mkfifo (b.getChildFile ("Contents/Resources/pipe").getFullPathName().toRawUTF8(), 0644); },
+          {}, {}, { "MySynth.vst3/Contents/Resources/pipe" } },
+        { "a file turned into a named pipe, which no one writes to",
+          [] (const juce::File& b)
+          {
+              const auto file = b.getChildFile ("Contents/Resources/presets.txt");
+              file.deleteFile();
+              ::mkfifo (file.getFullPathName().toRawUTF8(), 0644);
+          },
+          {}, { "MySynth.vst3/Contents/Resources/presets.txt" }, {} },
         { "the whole bundle gone",
           [] (const juce::File& b) { b.deleteRecursively(); },
           { "MySynth.vst3/Contents/Frameworks/Engine.framework/Engine" }, {}, {} },

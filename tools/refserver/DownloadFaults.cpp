@@ -1,6 +1,7 @@
 #include "DownloadFaults.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace
     constexpr std::int64_t earlyBy = 1000;
     constexpr auto tricklePause = std::chrono::milliseconds (100);
     constexpr auto longestStall = std::chrono::seconds (60);
+    constexpr auto dripPause = std::chrono::seconds (50);
 
     using Sink = httplib::DataSink;
 
@@ -117,6 +119,31 @@ namespace
         });
     }
 
+    // Enough at once for a client's progress rule, then a pause longer
+    // than a client waits for a byte, as long as the fault lasts.
+    void sendDrip (Faults& faults, httplib::Response& response, const std::shared_ptr<std::ifstream>& file,
+                   std::int64_t from, std::int64_t size, std::int64_t drop, std::chrono::milliseconds pause)
+    {
+        announceRest (response, from, size);
+        sendUnmeasured (response, from > 0 ? 206 : 200, [&faults, file, from, size, drop, pause] (Sink& sink)
+        {
+            for (auto offset = from; offset < size; offset += drop)
+            {
+                if (offset > from)
+                    faults.waitWhile ("drip", pause);
+
+                if (! faults.is ("drip") || ! sendFile (*file, offset, std::min (size, offset + drop), sink))
+                    return false;
+            }
+
+            return true;
+        });
+    }
+
+    std::chrono::milliseconds millisecondsOr (const std::string& text, std::chrono::milliseconds otherwise)
+    {
+        return text.empty() ? otherwise : std::chrono::milliseconds (std::atoll (text.c_str()));
+    }
 }
 
 bool answerWithDownloadFault (Faults& faults, const httplib::Request& request, httplib::Response& response,
@@ -164,6 +191,8 @@ bool answerWithDownloadFault (Faults& faults, const httplib::Request& request, h
     }
     else if (name == "stall" || name == "trickle")
         sendFileThenSlowly (faults, response, file, from, size, fault.bytes, name == "trickle");
+    else if (name == "drip" && fault.bytes > 0)
+        sendDrip (faults, response, file, from, size, fault.bytes, millisecondsOr (fault.body, dripPause));
     else if (name == "cut-every-answer")
     {
         announceRest (response, from, size);

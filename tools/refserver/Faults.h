@@ -55,7 +55,7 @@ namespace refserver
         }
 
         /** Holds the calling request while the fault is in force, up to a limit. */
-        void waitWhile (const std::string& name, std::chrono::seconds limit)
+        void waitWhile (const std::string& name, std::chrono::milliseconds limit)
         {
             std::unique_lock<std::mutex> guard (lock);
             changed.wait_for (guard, limit, [&] { return current.name != name; });
