@@ -72,7 +72,6 @@ int runDownload (const Request& request, Console& console)
     if (chosen.problem.isNotEmpty())
         return failedBeforeAnyProduct (request, console, controller->getChannel(), JsonCodes::unknownId, chosen.problem, usageError);
 
-    const auto& products = chosen.products;
 
     // The envelope goes first, whole and checked: it is what makes the
     // packages installable, and it vouches for them on the other machine.
@@ -85,7 +84,7 @@ int runDownload (const Request& request, Console& console)
 
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
-    products = withSafeNames (products, outcomes, allSucceeded);
+    const auto products = withSafeNames (chosen.products, outcomes, allSucceeded);
 
     for (const auto& product : products)
     {

@@ -150,10 +150,9 @@ int runInstallOrUpdate (const Request& request, Console& console)
     if (chosen.problem.isNotEmpty())
         return failedBeforeAnyProduct (request, console, controller->getChannel(), JsonCodes::unknownId, chosen.problem, usageError);
 
-    const auto& products = chosen.products;
     Outcomes outcomes (request, console);
     auto allSucceeded = true;
-    products = withSafeNames (products, outcomes, allSucceeded);
+    const auto products = withSafeNames (chosen.products, outcomes, allSucceeded);
 
     for (const auto& product : products)
     {
