@@ -313,7 +313,7 @@ ParsedCommandLine parseCommandLine (int argc, const char* const* argv, std::ostr
 
     words = withCommandFirst (app, words);
 
-    UsageProblem usageProblem { out };
+    UsageProblem usageProblem { out, false, std::nullopt };
     usageProblem.json = std::find (words.begin(), words.end(), "--json") != words.end();
 
     for (const auto& [named, command] : commands)
