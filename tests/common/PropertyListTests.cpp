@@ -22,7 +22,7 @@ namespace
         { "reals of seventeen digits", "{'CFBundleShortVersionString': 0.1 + 0.2, 'CFBundleIdentifier': -2.2250738585072014e-308}" },
         { "reals just above a power of two", "{'CFBundleShortVersionString': 2.0**-1017, 'CFBundleIdentifier': 2.0**-44}" },
         { "reals beyond numbers", "{'CFBundleShortVersionString': float('-inf'), 'CFBundleIdentifier': float('nan')}" },
-        { "reals near the notation's turns", "{'CFBundleShortVersionString': 9999999999999998.0, 'CFBundleIdentifier': -0.00009999}" },
+        { "reals where the notation turns", "{'CFBundleShortVersionString': 9999999999999998.0, 'CFBundleIdentifier': -0.00009999}" },
         { "truth", "{'CFBundleShortVersionString': True, 'CFBundleIdentifier': False}" },
         { "date", "{'CFBundleShortVersionString': datetime.datetime(2024, 5, 6, 7, 8, 9), "
                   "'CFBundleIdentifier': datetime.datetime(1999, 12, 31, 23, 59, 59)}" },

@@ -11,9 +11,10 @@
 
 namespace
 {
-    /** What the trap caught while `send` ran; forgotten there, as it was sent on purpose. */
+    /** What the trap caught while `send` ran, a line each; forgotten there,
+        as it was sent on purpose. */
     template <typename Send>
-    juce::StringArray caughtWhile (Send&& send)
+    juce::String caughtWhile (Send&& send)
     {
         auto* trap = OutsideRequestTrap::live();
         const auto before = trap->caught().size();
@@ -21,7 +22,7 @@ namespace
         auto caughtHere = trap->caught();
         caughtHere.removeRange (0, before);
         trap->forget (caughtHere);
-        return caughtHere;
+        return caughtHere.joinIntoString ("\n");
     }
 
     juce::Result download (const juce::String& address)
@@ -68,11 +69,11 @@ TEST (loopback, theCoresRequestsBeyondLoopbackAreRefusedBeforeTheyAreSent)
             download (address);
     });
 
-    EXPECT_EQ (caught, juce::StringArray ({ "https://account.quenlor.invalid/v1/account",
-                                            "https://account.quenlor.invalid/v1/catalog?channel=public",
-                                            "http://downloads.quenlor.invalid/v1/files/a.zip",
-                                            "http://127.0.0.1.quenlor.invalid:9/a.zip",
-                                            "http://127.0.0.1@quenlor.invalid:9/a.zip" }));
+    EXPECT_EQ (caught, "https://account.quenlor.invalid/v1/account\n"
+                       "https://account.quenlor.invalid/v1/catalog?channel=public\n"
+                       "http://downloads.quenlor.invalid/v1/files/a.zip\n"
+                       "http://127.0.0.1.quenlor.invalid:9/a.zip\n"
+                       "http://127.0.0.1@quenlor.invalid:9/a.zip");
 }
 
 // Behind the gate, the proxy variables catch what never passes it. Only on
@@ -92,6 +93,6 @@ TEST (loopback, requestsBeyondLoopbackThatPassNoGateAreCaughtByTheProxy)
         request ("http://localhost:9/v1/account");
     });
 
-    EXPECT_EQ (caught, juce::StringArray ({ "CONNECT account.quenlor.invalid:443 HTTP/1.1",
-                                            "GET http://downloads.quenlor.invalid/v1/files/a.zip HTTP/1.1" }));
+    EXPECT_EQ (caught, "CONNECT account.quenlor.invalid:443 HTTP/1.1\n"
+                       "GET http://downloads.quenlor.invalid/v1/files/a.zip HTTP/1.1");
 }

@@ -111,7 +111,8 @@ void OutsideRequestTrap::note (const juce::String& request)
 
 bool OutsideRequestTrap::allows (const juce::String& address)
 {
-    if (isLoopback (address))
+    // A file's address never leaves the machine (and downloads refuse it).
+    if (isLoopback (address) || address.startsWithIgnoreCase ("file:"))
         return true;
 
     note (address);
