@@ -118,7 +118,7 @@ TEST (cli, theListDocumentMatchesItsSchemaInEveryState)
 
         ASSERT_TRUE (document.getFile().replaceWithText (json));
         juce::ChildProcess check;
-        ASSERT_TRUE (check.start (juce::StringArray { "/usr/bin/python3", "-c",
+        ASSERT_TRUE (check.start (juce::StringArray { "python3", "-c",
                                                       "import json, sys, jsonschema\n"
                                                       "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
                                                       QUENLOR_LIST_SCHEMA, document.getFile().getFullPathName() }));
