@@ -10,7 +10,7 @@ packages=(
     libpng-dev libjpeg-dev zlib1g-dev libicu-dev
     libx11-dev libxrandr-dev libxinerama-dev libxext-dev libxcursor-dev libxcomposite-dev
     libssl-dev openssl libgtest-dev googletest libcpp-httplib-dev nlohmann-json3-dev libcli11-dev
-    zip unzip curl python3 python3-jsonschema xdg-utils
+    zip unzip curl python3 python3-jsonschema python3-yaml xdg-utils
     xvfb xauth openbox xdotool x11-apps x11-utils imagemagick tesseract-ocr tmux groff-base man-db zsh fish
     chromium
     clang libclang-rt-14-dev lld llvm shellcheck

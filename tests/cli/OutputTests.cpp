@@ -108,7 +108,7 @@ namespace
 
         juce::ChildProcess check;
 
-        if (! check.start (juce::StringArray { "/usr/bin/python3", "-c",
+        if (! check.start (juce::StringArray { "python3", "-c",
                                                "import json, sys, jsonschema\n"
                                                "jsonschema.validate(json.load(open(sys.argv[2])), json.load(open(sys.argv[1])))",
                                                schema, document.getFile().getFullPathName() }))
