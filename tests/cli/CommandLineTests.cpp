@@ -206,7 +206,7 @@ TEST (cli, requestsCarryTheirCommandIdsAndOptions)
     EXPECT_EQ (install->command, Command::install);
     EXPECT_EQ (install->ids, juce::StringArray ({ "glass-organ", "tidal-delay" }));
     EXPECT_TRUE (install->noApp);
-    EXPECT_TRUE (install->channel.isEmpty());
+    EXPECT_EQ (install->channel, "public");
 
     const auto update = parse ({ "update", "--all" }).parsed.request;
     ASSERT_TRUE (update.has_value());

@@ -305,3 +305,15 @@ TEST (cli, outdatedExitsOneWhenThereAreUpdates)
     EXPECT_NE (some.out.find ("glass-organ"), std::string::npos) << some.out;
     EXPECT_EQ (some.err, "");
 }
+
+// The list left chosen in the window never steers a script; the run says
+// which list it used when the window shows the other.
+TEST (cli, theWindowsChannelIsNotedButNotUsed)
+{
+    SandboxHome sandbox;
+    sandbox.writeFile ("Library/Application Support/Quenlor/Quenlor Plugins/channel", "beta\n");
+
+    const auto listed = runInProcess (Request::Command::list);
+    EXPECT_NE (listed.err.find ("The window shows the beta product list; this uses the public one."), std::string::npos) << listed.err;
+    EXPECT_EQ (listed.err.find ("That was the beta product list"), std::string::npos) << listed.err;
+}
