@@ -34,16 +34,15 @@ shot "refresh-menu"
 xdotool key Up Return
 find_box "$chooser_title"
 shot "folder-chooser"
-xdotool key Escape
-wait_until 30 box_gone "$chooser_title" || xdotool windowclose "$box"
 
 # Without the server, the list can't be loaded: the error card's circle in
 # the error colour, and under its message the button to a folder, centred in
 # the list's place (from y 144, 380 high, 724 wide).
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
-server_pid=""
-click_until 720 38 60 shot_has_colour "error-card" 363 270 34 34 ff6b4a 40 || fail "no error card without the server"
+kill "$app_pid" "$server_pid"
+wait "$app_pid" "$server_pid" 2>/dev/null || true
+app_pid="" server_pid=""
+start_app
+wait_for_colour 60 error-card 363 270 34 34 ff6b4a 10 || fail "no error card without the server"
 
 click_until 380 381 20 box_found "$chooser_title" || fail "the error card's button opened no folder chooser"
 shot "folder-chooser-from-the-card"
