@@ -219,7 +219,7 @@ namespace
     {
         for (const auto* command : app.get_subcommands ([] (const CLI::App*) { return true; }))
             for (const auto* option : command->get_options())
-                if (option->check_name (word) && option->get_type_size() > 0)
+                if (option->check_name (word) && option->get_expected_min() > 0)
                     return true;
 
         return false;
