@@ -99,7 +99,7 @@ namespace
         addJsonFlag (*list, request, "Prints one JSON document and nothing else");
 
         auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update; "
-                                     "exit 1 when there are any",
+                                     "exits 1 when there are any",
                                      commands, Command::outdated);
         addChannelOption (*outdated, arguments);
         addJsonFlag (*outdated, request, "Prints one JSON document, as `list --json` does, and nothing else");
