@@ -60,7 +60,7 @@ start_server
 
 # --- The progress line at each width: the pieces that fit, never a cut word.
 line_at_200='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left \([0-9.]+ [kMG]?B/s\)$'
-line_at_80='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.( [0-9.]+ [kMG]?B of [0-9.]+ MB,)? about [0-9]+ (s|min) left$'
+line_at_80='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.( [0-9.]+ [kMG]?B of [0-9.]+ MB| about [0-9]+ (s|min) left)?$'
 line_at_60='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.$'
 line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
 server_post /test/fault '{"fault":"slow-download"}' > /dev/null
