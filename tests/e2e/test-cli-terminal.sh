@@ -59,14 +59,18 @@ expect_within() {  # columns what
 start_server
 
 # --- The progress line at each width: the pieces that fit, never a cut word.
-line_at_200='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left \([0-9.]+ [kMG]?B/s\)$'
-line_at_80='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.( [0-9.]+ [kMG]?B of [0-9.]+ MB| about [0-9]+ (s|min) left)?$'
+size='[0-9.]+ ([KMG]B|bytes?)'
+line_at_200="^Glass Organ  \\[[#-]{20}\\] [0-9]+%  Downloading\\.\\.\\. $size of [0-9.]+ MB, about [0-9]+ (s|min) left \\($size/s\\)\$"
+line_at_80="^Glass Organ  \\[[#-]{20}\\] [0-9]+%  Downloading\\.\\.\\.( $size of [0-9.]+ MB| about [0-9]+ (s|min) left)?\$"
 line_at_60='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.$'
 line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
-server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+# The server drips each download and keeps its last byte until the fault is
+# lifted: the line keeps being redrawn, and the download is still running
+# when Ctrl-C comes, however slowly the terminal is read.
+server_post /test/fault '{"fault":"drip"}' > /dev/null
 
 for columns in 200 80 60 40; do
-    rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts slow from the start
+    rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts from nothing
     in_terminal "$columns" "$cli install glass-organ tidal-delay"
     pattern_name="line_at_$columns"
     wait_for_screen "${!pattern_name}" "the progress line at $columns columns"

@@ -12,6 +12,7 @@ namespace
     constexpr std::int64_t extraLength = 1000;
     constexpr std::int64_t earlyBy = 1000;
     constexpr auto tricklePause = std::chrono::milliseconds (100);
+    constexpr std::int64_t dripBytes = 4096;
     constexpr auto longestStall = std::chrono::seconds (60);
 
     using Sink = httplib::DataSink;
@@ -86,6 +87,26 @@ namespace
     {
         response.set_content_provider (static_cast<std::size_t> (length), "application/zip",
             [send] (std::size_t offset, std::size_t, Sink& sink) { return send (static_cast<std::int64_t> (offset), sink); });
+    }
+
+    /** Sends the file from `from` in small pieces, a piece every pause, as
+        a slow line that works; the last byte waits for the fault's end, so
+        the download cannot end while a test looks at it. Then the rest at once. */
+    bool drip (Faults& faults, std::ifstream& file, std::int64_t from, std::int64_t size, Sink& sink)
+    {
+        const auto lastByte = std::max (from, size - 1);
+        auto offset = from;
+
+        for (; offset < lastByte && faults.is ("drip"); offset = std::min (offset + dripBytes, lastByte))
+        {
+            std::this_thread::sleep_for (tricklePause);
+
+            if (! sendFile (file, offset, std::min (offset + dripBytes, lastByte), sink))
+                return false;
+        }
+
+        faults.waitWhile ("drip", longestStall);
+        return sendFile (file, offset, size, sink);
     }
 
     void sendFileThenSlowly (Faults& faults, httplib::Response& response, const std::shared_ptr<std::ifstream>& file,
@@ -164,6 +185,12 @@ bool answerWithDownloadFault (Faults& faults, const httplib::Request& request, h
     }
     else if (name == "stall" || name == "trickle")
         sendFileThenSlowly (faults, response, file, from, size, fault.bytes, name == "trickle");
+    else if (name == "drip")
+    {
+        announceRest (response, from, size);
+        sendUnmeasured (response, from > 0 ? 206 : 200, [&faults, file, from, size] (Sink& sink)
+                        { return drip (faults, *file, from, size, sink); });
+    }
     else if (name == "cut-every-answer")
     {
         announceRest (response, from, size);

@@ -23,6 +23,8 @@ namespace refserver
         - "short-file": serves the file as if it held only `bytes` (416 for a range past that);
         - "stall": sends the file up to byte `bytes`, then nothing while the fault lasts;
         - "trickle": sends the file up to byte `bytes`, then one byte every 100 ms;
+        - "drip": sends the file 4 KiB every 100 ms but for its last byte, which
+          waits until the fault ends (up to a minute), and then the rest at once;
         - "cut-every-answer": cuts every answer after `bytes` bytes of its own;
         - "download-status": answers with `status` (and `body` as its Retry-After),
           only the first time when `once`, and sends the file normally after that;
