@@ -100,7 +100,7 @@ namespace
         addJsonFlag (*list, request, "Prints one JSON document and nothing else");
 
         auto* outdated = addCommand (app, "outdated", "Shows the installed products that `update --all` would update; "
-                                     "exit 1 when there are any",
+                                     "exits 1 when there are any",
                                      commands, Command::outdated);
         addChannelOption (*outdated, arguments);
         addJsonFlag (*outdated, request, "Prints one JSON document, as `list --json` does, and nothing else");
@@ -221,7 +221,7 @@ namespace
     {
         for (const auto* command : app.get_subcommands ([] (const CLI::App*) { return true; }))
             for (const auto* option : command->get_options())
-                if (option->check_name (word) && option->get_type_size() > 0)
+                if (option->check_name (word) && option->get_expected_min() > 0)
                     return true;
 
         return false;

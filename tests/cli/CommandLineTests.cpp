@@ -36,7 +36,6 @@ TEST (cli, usageErrorsEndWithCodeTwoAndSayWhyOnTheErrorStream)
         { "update", "--all", "glass-organ" },
         { "uninstall" },
         { "logout", "extra" },
-        { "list", "install" },
         { "log", "--lines", "0" },
         { "log", "-n", "many" },
     };

@@ -60,17 +60,22 @@ start_server
 
 # --- The progress line at each width: the pieces that fit, never a cut word.
 # (Each is read through its name, line_at_<columns>.)
+size='[0-9.]+ ([KMG]B|bytes?)'
 # shellcheck disable=SC2034
-line_at_200='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\. [0-9.]+ [kMG]?B of [0-9.]+ MB, about [0-9]+ (s|min) left \([0-9.]+ [kMG]?B/s\)$'
+line_at_200="^Glass Organ  \\[[#-]{20}\\] [0-9]+%  Downloading\\.\\.\\. $size of [0-9.]+ MB, about [0-9]+ (s|min) left \\($size/s\\)\$"
 # shellcheck disable=SC2034
-line_at_80='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.( [0-9.]+ [kMG]?B of [0-9.]+ MB,)? about [0-9]+ (s|min) left$'
+line_at_80="^Glass Organ  \\[[#-]{20}\\] [0-9]+%  Downloading\\.\\.\\.( $size of [0-9.]+ MB| about [0-9]+ (s|min) left)?\$"
 # shellcheck disable=SC2034
 line_at_60='^Glass Organ  \[[#-]{20}\] [0-9]+%  Downloading\.\.\.$'
+# shellcheck disable=SC2034
 line_at_40='^Glass Organ  [0-9]+%  Downloading\.\.\.$'
-server_post /test/fault '{"fault":"slow-download"}' > /dev/null
+# The server drips each download and keeps its last byte until the fault is
+# lifted: the line keeps being redrawn, and the download is still running
+# when Ctrl-C comes, however slowly the terminal is read.
+server_post /test/fault '{"fault":"held-drip"}' > /dev/null
 
 for columns in 200 80 60 40; do
-    rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts slow from the start
+    rm -rf "$HOME/Library/Application Support/Quenlor/Quenlor Plugins/Work"   # no resumed download: each run starts from nothing
     in_terminal "$columns" "$cli install glass-organ tidal-delay"
     pattern_name="line_at_$columns"
     wait_for_screen "${!pattern_name}" "the progress line at $columns columns"

@@ -29,6 +29,54 @@ namespace
 
         return condition();
     }
+
+    /** Reads a package of the server's shop from a byte on, on a thread of its own. */
+    struct Download
+    {
+        Download (const juce::String& url, juce::int64 from)
+            : reader ([this, url, from]
+              {
+                  const auto stream = juce::URL (url).createInputStream (
+                      juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
+                          .withExtraHeaders (from > 0 ? "Range: bytes=" + juce::String (from) + "-" : juce::String())
+                          .withConnectionTimeoutMs (60000));
+
+                  for (char buffer[4096]; stream != nullptr;)
+                  {
+                      const auto got = stream->read (buffer, sizeof (buffer));
+
+                      if (got <= 0)
+                          break;
+
+                      bytes.append (buffer, static_cast<size_t> (got));
+                      received += got;
+                  }
+
+                  ended = true;
+              })
+        {
+        }
+
+        ~Download()   { finish(); }
+
+        void finish()
+        {
+            if (reader.joinable())
+                reader.join();
+        }
+
+        juce::MemoryBlock bytes;
+        std::atomic<juce::int64> received { 0 };
+        std::atomic<bool> ended { false };
+        std::thread reader;
+    };
+
+    juce::MemoryBlock fileFrom (const juce::File& file, juce::int64 from)
+    {
+        juce::MemoryBlock whole;
+        file.loadFileAsData (whole);
+        return { static_cast<const char*> (whole.getData()) + from, whole.getSize() - static_cast<size_t> (from) };
+    }
 }
 
 TEST_F (downloadHold, aDownloadWaitsAtTheHeldByteUntilReleasedAndThenEndsWhole)
@@ -39,33 +87,14 @@ TEST_F (downloadHold, aDownloadWaitsAtTheHeldByteUntilReleasedAndThenEndsWhole)
     ASSERT_TRUE (static_cast<bool> (reference->post ("/test/hold-download", juce::JSON::parse ("{\"bytes\": " + juce::String (heldAt) + "}"))["ok"]));
     EXPECT_FALSE (holding()) << "nothing is downloading yet";
 
-    std::atomic<juce::int64> received { 0 };
-    juce::MemoryBlock bytes;
-    std::thread reader ([&]
-    {
-        const auto stream = juce::URL (reference->url() + "/v1/files/" + package.getFileName()).createInputStream (
-            juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (60000));
+    Download download (reference->url() + "/v1/files/" + package.getFileName(), 0);
 
-        for (char buffer[4096]; stream != nullptr;)
-        {
-            const auto got = stream->read (buffer, sizeof (buffer));
-
-            if (got <= 0)
-                break;
-
-            bytes.append (buffer, static_cast<size_t> (got));
-            received += got;
-        }
-    });
-
-    const auto heldThere = waitFor ([&] { return holding() && received == heldAt; });
-    EXPECT_TRUE (heldThere) << "received " << received.load();
+    const auto heldThere = waitFor ([&] { return holding() && download.received == heldAt; });
+    EXPECT_TRUE (heldThere) << "received " << download.received.load();
     EXPECT_TRUE (release());
-    reader.join();
+    download.finish();
 
-    juce::MemoryBlock expected;
-    package.loadFileAsData (expected);
-    EXPECT_TRUE (bytes == expected) << "the download ends whole after the hold";
+    EXPECT_TRUE (download.bytes == fileFrom (package, 0)) << "the download ends whole after the hold";
     EXPECT_FALSE (holding());
 }
 
@@ -80,4 +109,26 @@ TEST_F (downloadHold, aHoldKeptToOneFileLetsTheOthersThrough)
     package.loadFileAsData (expected);
     EXPECT_TRUE (bytes == expected);
     EXPECT_FALSE (holding());
+}
+
+// A drip keeps a download going slowly for as long as a test looks at it:
+// it never ends while the fault lasts, and ends whole when it is lifted.
+TEST_F (downloadHold, aDripStopsShortOfTheLastByteUntilTheFaultEndsAndThenEndsWhole)
+{
+    const auto package = reference->packageFile ("GlassOrgan-2.1.0.zip");
+    // Whole reads of the stream's buffer reach the last byte exactly.
+    const auto from = package.getSize() - 3 * 4096 - 1;
+    ASSERT_TRUE (reference->setFault ("held-drip"));
+
+    Download download (reference->url() + "/v1/files/" + package.getFileName(), from);
+
+    const auto allButTheLastByte = package.getSize() - from - 1;
+    EXPECT_TRUE (waitFor ([&] { return download.received == allButTheLastByte; })) << "received " << download.received.load();
+    juce::Thread::sleep (300);
+    EXPECT_EQ (download.received.load(), allButTheLastByte);
+    EXPECT_FALSE (download.ended.load());
+
+    ASSERT_TRUE (reference->setFault (""));
+    download.finish();
+    EXPECT_TRUE (download.bytes == fileFrom (package, from));
 }

@@ -13,6 +13,7 @@ namespace
     constexpr std::int64_t extraLength = 1000;
     constexpr std::int64_t earlyBy = 1000;
     constexpr auto tricklePause = std::chrono::milliseconds (100);
+    constexpr std::int64_t heldDripBytes = 4096;
     constexpr auto longestStall = std::chrono::seconds (60);
     constexpr auto dripPause = std::chrono::seconds (50);
 
@@ -88,6 +89,26 @@ namespace
     {
         response.set_content_provider (static_cast<std::size_t> (length), "application/zip",
             [send] (std::size_t offset, std::size_t, Sink& sink) { return send (static_cast<std::int64_t> (offset), sink); });
+    }
+
+    /** Sends the file from `from` in small pieces, a piece every pause, as
+        a slow line that works; the last byte waits for the fault's end, so
+        the download cannot end while a test looks at it. Then the rest at once. */
+    bool heldDrip (Faults& faults, std::ifstream& file, std::int64_t from, std::int64_t size, Sink& sink)
+    {
+        const auto lastByte = std::max (from, size - 1);
+        auto offset = from;
+
+        for (; offset < lastByte && faults.is ("held-drip"); offset = std::min (offset + heldDripBytes, lastByte))
+        {
+            std::this_thread::sleep_for (tricklePause);
+
+            if (! sendFile (file, offset, std::min (offset + heldDripBytes, lastByte), sink))
+                return false;
+        }
+
+        faults.waitWhile ("held-drip", longestStall);
+        return sendFile (file, offset, size, sink);
     }
 
     void sendFileThenSlowly (Faults& faults, httplib::Response& response, const std::shared_ptr<std::ifstream>& file,
@@ -193,6 +214,12 @@ bool answerWithDownloadFault (Faults& faults, const httplib::Request& request, h
         sendFileThenSlowly (faults, response, file, from, size, fault.bytes, name == "trickle");
     else if (name == "drip" && fault.bytes > 0)
         sendDrip (faults, response, file, from, size, fault.bytes, millisecondsOr (fault.body, dripPause));
+    else if (name == "held-drip")
+    {
+        announceRest (response, from, size);
+        sendUnmeasured (response, from > 0 ? 206 : 200, [&faults, file, from, size] (Sink& sink)
+                        { return heldDrip (faults, *file, from, size, sink); });
+    }
     else if (name == "cut-every-answer")
     {
         announceRest (response, from, size);

@@ -25,6 +25,8 @@ namespace refserver
         - "trickle": sends the file up to byte `bytes`, then one byte every 100 ms;
         - "drip": sends `bytes` bytes from where it is asked at once, then the
           next `bytes` after each pause of `body` milliseconds (50 s when empty);
+        - "held-drip": sends the file 4 KiB every 100 ms but for its last byte, which
+          waits until the fault ends (up to a minute), and then the rest at once;
         - "cut-every-answer": cuts every answer after `bytes` bytes of its own;
         - "download-status": answers with `status` (and `body` as its Retry-After),
           only the first time when `once`, and sends the file normally after that;
