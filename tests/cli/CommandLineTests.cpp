@@ -246,19 +246,19 @@ TEST (cli, theWordsOfOtherToolsAreTakenAsTheirCommands)
     };
 
     const Case cases[] {
-        { { "ls" },                                   Command::list,      {},                             false, false, false, "" },
-        { { "list", "Glass-Organ", "tidal-delay" },   Command::list,      { "Glass-Organ", "tidal-delay" }, false, false, false, "" },
-        { { "info", "glass-organ", "--json" },        Command::info,      { "glass-organ" },              false, false, true,  "" },
-        { { "upgrade", "--all" },                     Command::update,    {},                             true,  false, false, "" },
-        { { "remove", "-y", "a" },                    Command::uninstall, { "a" },                        false, true,  false, "" },
-        { { "--json", "-y", "remove", "a" },          Command::uninstall, { "a" },                        false, true,  true,  "" },
+        { { "ls" },                                   Command::list,      {},                             false, false, false, "public" },
+        { { "list", "Glass-Organ", "tidal-delay" },   Command::list,      { "Glass-Organ", "tidal-delay" }, false, false, false, "public" },
+        { { "info", "glass-organ", "--json" },        Command::info,      { "glass-organ" },              false, false, true,  "public" },
+        { { "upgrade", "--all" },                     Command::update,    {},                             true,  false, false, "public" },
+        { { "remove", "-y", "a" },                    Command::uninstall, { "a" },                        false, true,  false, "public" },
+        { { "--json", "-y", "remove", "a" },          Command::uninstall, { "a" },                        false, true,  true,  "public" },
         { { "--channel", "beta", "ls" },              Command::list,      {},                             false, false, false, "beta" },
         { { "-v", "--channel=public", "install", "a" }, Command::install, { "a" },                        false, false, false, "public" },
-        { { "install", "--all" },                     Command::install,   {},                             true,  false, false, "" },
-        { { "install", "-y", "a" },                   Command::install,   { "a" },                        false, true,  false, "" },
-        { { "--yes", "update", "--all" },             Command::update,    {},                             true,  true,  false, "" },
-        { { "download", "-y", "--all", "--to", "x" }, Command::download,  {},                             true,  true,  false, "" },
-        { { "repair", "--yes", "a" },                 Command::repair,    { "a" },                        false, true,  false, "" },
+        { { "install", "--all" },                     Command::install,   {},                             true,  false, false, "public" },
+        { { "install", "-y", "a" },                   Command::install,   { "a" },                        false, true,  false, "public" },
+        { { "--yes", "update", "--all" },             Command::update,    {},                             true,  true,  false, "public" },
+        { { "download", "-y", "--all", "--to", "x" }, Command::download,  {},                             true,  true,  false, "public" },
+        { { "repair", "--yes", "a" },                 Command::repair,    { "a" },                        false, true,  false, "public" },
     };
 
     for (const auto& c : cases)

@@ -416,7 +416,7 @@ TEST (cli, namesFromOutsideReachTheTerminalEscaped)
           "organ\\n1  Glass\\u001b]0;OWNED\\u0007Organ  2.0\\t1   1.0\\u001b[2J (AU)  update available" },
         { "an outcome line", ProgressLine::outcome (hostile.name, "Installed."),
           "Glass\\u001b]0;OWNED\\u0007Organ: Installed." },
-        { "verify's damage lines", err.str(),
+        { "verify's damage lines", out.str(),
           "Glass\\u001b]0;OWNED\\u0007Organ: Some files have changed.\n"
           "  missing:  Glass.vst3/a\\u009b2Jb\n"
           "  added:  Glass.vst3/\\u001b[2J\\u007f\\nAll products intact\n" },
