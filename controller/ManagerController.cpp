@@ -3,6 +3,7 @@
 #include "install/InstalledProducts.h"
 #include "install/InstalledState.h"
 #include "install/OfflineFolder.h"
+#include "install/PlacedFiles.h"
 #include "install/ProductsWithUpdates.h"
 #include "install/ProductActions.h"
 #include "install/ProductState.h"
@@ -274,6 +275,17 @@ std::optional<bool> ManagerController::appChoice (const juce::String& productId)
 void ManagerController::setAppChoice (const juce::String& productId, bool install)
 {
     appChoices[productId] = install;
+}
+
+// Only a record that says so offers the app: a copy from an older install,
+// or of a product that has no app, is shown as it always was.
+bool ManagerController::offersMissingApp (const Product& product) const
+{
+    if (! addsMissingApp (product, true))
+        return false;
+
+    const auto record = PlacedFiles::read (product.id);
+    return record.has_value() && record->packageHoldsApp.value_or (false);
 }
 
 void ManagerController::reload (bool switchChannel)

@@ -214,6 +214,10 @@ public:
     std::optional<bool> appChoice (const juce::String& productId) const;
     void setAppChoice (const juce::String& productId, bool install);
 
+    /** True for an installed product whose package brought a standalone app
+        that was left out: ticking "Also install standalone app" adds it. */
+    bool offersMissingApp (const Product& product) const;
+
     /** How often a login asks whether the browser side is done. */
     void setLoginPollInterval (std::chrono::milliseconds interval)      { loginPollInterval = interval; }
 

@@ -113,12 +113,13 @@ ProductRow::ProductRow (ManagerController& controllerToUse, Product productToSho
     addChildComponent (mainButton);
     showMainButton = offeredAction (product) != ProductAction::none;
 
-    // What the user answered in an earlier row of the product is shown, and counts as chosen.
+    // What the user answered in an earlier row of the product is shown, and
+    // counts as chosen. On a copy without its app the box starts clear.
     appToggle.setButtonText ("Also install standalone app");
-    appToggle.setToggleState (controller.appChoice (product.id).value_or (true), juce::dontSendNotification);
-    appToggle.onClick = [this] { controller.setAppChoice (product.id, appToggle.getToggleState()); };
+    appToggle.setToggleState (! isInstalled() && controller.appChoice (product.id).value_or (true), juce::dontSendNotification);
+    appToggle.onClick = [this] { appToggleClicked(); };
     addChildComponent (appToggle);
-    showAppToggle = ! isInstalled();
+    showAppToggle = ! isInstalled() || controller.offersMissingApp (product);
 
     moreButton.setTooltip ("More");
     moreButton.onClick = [this] { showMoreMenu(); };
@@ -216,6 +217,16 @@ bool ProductRow::offersRepair() const
 {
     const auto check = controller.lastCheckOf (product.id);
     return (check.has_value() && check->isDamaged()) || (! note.ok && controller.copyLooksDamaged (product));
+}
+
+// On an installed copy the tick is the request itself: the app is added now,
+// as an install of the product with the app asked for adds it.
+void ProductRow::appToggleClicked()
+{
+    controller.setAppChoice (product.id, appToggle.getToggleState());
+
+    if (isInstalled() && appToggle.getToggleState())
+        controller.startInstall (product);
 }
 
 void ProductRow::showMoreMenu()

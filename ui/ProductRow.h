@@ -54,6 +54,7 @@ private:
     friend struct ProductRowProbe;
 
     void showControls();
+    void appToggleClicked();
     void showMoreMenu();
     void timerCallback() override;
     juce::String busyText() const;

@@ -170,3 +170,51 @@ TEST_F (installFlow, closingTheWindowMidInstallStopsAndWaitsForIt)
     // What the job posted on its way out finds nobody, and harms nothing.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 }
+
+// Installed without the app its package holds, the row offers the app by the
+// same tick box, clear; ticking it adds the app, and "Open app" takes its place.
+TEST_F (installFlow, tickingTheAppBoxOfAnInstalledCopyAddsTheApp)
+{
+    auto window = openWindow();
+    const auto product = glassOrgan (*window);
+    auto* row = rowOf (*window, product.id);
+    ASSERT_NE (row, nullptr);
+    ProductRowProbe::appToggle (*row).triggerClick();
+    ProductRowProbe::mainButton (*row).triggerClick();
+    auto& withoutApp = rowWithNote (*window, product.id, [] (const Note& note) { return note.text.startsWith ("Installed version"); });
+    ASSERT_FALSE (Locations::app (product).exists());
+
+    auto& toggle = ProductRowProbe::appToggle (withoutApp);
+    ASSERT_TRUE (toggle.isVisible());
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_FALSE (ProductRowProbe::openAppButton (withoutApp).isVisible());
+    ASSERT_TRUE (withoutApp.hasLowerSection());
+
+    // Drawn at the list's width: inside the card's lower section, clear of the buttons and the note.
+    withoutApp.setSize (700, 148);
+    const auto box = toggle.getBounds();
+    EXPECT_TRUE (withoutApp.getLocalBounds().reduced (1).contains (box)) << box.toString();
+    EXPECT_FALSE (box.intersects (ProductRowProbe::moreButton (withoutApp).getBounds()));
+    EXPECT_GE (box.getY(), 107) << "below the divider";
+    EXPECT_GT (box.getX(), 700 - 18 - 220) << "right of the note";
+
+    const auto image = withoutApp.createComponentSnapshot (withoutApp.getLocalBounds());
+    keepSnapshot (image, "row-installed-without-app");
+    int bright = 0;
+
+    for (int y = box.getY(); y < box.getBottom(); ++y)
+        for (int x = box.getX(); x < box.getRight(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() > 0.6f)
+                ++bright;
+
+    EXPECT_GT (bright, 40) << "the box and its label are drawn";
+
+    juce::Component::SafePointer<ProductRow> ticked (&withoutApp);
+    toggle.triggerClick();
+    pumpMessagesUntil ([&] { return ticked == nullptr; });
+    auto& withApp = rowWithNote (*window, product.id, [] (const Note& note) { return note.text.isNotEmpty(); });
+    EXPECT_TRUE (ProductRowProbe::note (withApp).ok) << ProductRowProbe::note (withApp).text;
+    EXPECT_TRUE (Locations::app (product).isDirectory());
+    EXPECT_FALSE (ProductRowProbe::appToggle (withApp).isVisible());
+    EXPECT_TRUE (ProductRowProbe::openAppButton (withApp).isVisible());
+}
