@@ -117,14 +117,17 @@ TEST_F (folderList, refreshsMenuOpensFromARightClickOrShiftF10AndReachesAFolder)
         openWindow (component, folder);
         auto& refresh = MainComponentProbe::refreshButton (component);
 
+        // A menu closes at once in an application without the focus, and a
+        // real click gives the window the focus before the menu opens.
+        component.toFront (true);
+        pumpMessagesUntil ([&] { return component.getPeer()->isFocused(); });
+
         if (juce::String (way) == "right-click")
         {
             clickThroughPeer (component, refresh, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
         }
         else
         {
-            component.toFront (true);
-            pumpMessagesUntil ([&] { return component.getPeer()->isFocused(); });
             refresh.grabKeyboardFocus();
             component.getPeer()->handleKeyPress (shiftF10);
         }
