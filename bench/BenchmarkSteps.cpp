@@ -33,6 +33,11 @@ double secondsSince (juce::int64 startTicks)
     return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - startTicks);
 }
 
+int runsAsked (int argc, char** argv, int byDefault)
+{
+    return argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : byDefault;
+}
+
 void settleDisk()
 {
     ::sync();

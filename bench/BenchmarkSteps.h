@@ -15,6 +15,9 @@ namespace BenchmarkSteps
 
     double secondsSince (juce::int64 startTicks);
 
+    /** How many runs the command line asks for (its first argument), at least one. */
+    int runsAsked (int argc, char** argv, int byDefault);
+
     /** Each timed step starts with nothing left to write back from the one
         before, which would otherwise land on whichever step comes next. */
     void settleDisk();

@@ -246,7 +246,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    const auto runs = argc > 1 ? juce::jmax (1, juce::String (argv[1]).getIntValue()) : 5;
+    const auto runs = runsAsked (argc, argv, 5);
     juce::ScopedJuceInitialiser_GUI framework;
 
     const auto home = useScratchHome();
