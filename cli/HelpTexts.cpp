@@ -7,10 +7,13 @@ namespace
     const char* const exitCodes =
         "Exit codes:\n"
         "  0    done (also when there was nothing to do)\n"
-        "  1    a product's install, update, uninstall, download or repair failed, a verified product\n"
-        "       is damaged or not installed, outdated found updates, or the output couldn't be written\n"
-        "  2    the command line or a product id is wrong, or a question needs a terminal (use --yes)\n"
-        "  3    the product list couldn't be loaded (from the server, or with --from from the folder)\n"
+        "  1    a product's install, update, uninstall, download or repair failed,\n"
+        "       a verified product is damaged or not installed, outdated found\n"
+        "       updates, or the output couldn't be written\n"
+        "  2    the command line or a product id is wrong, or a question needs a\n"
+        "       terminal (use --yes)\n"
+        "  3    the product list couldn't be loaded (from the server, or with --from\n"
+        "       from the folder)\n"
         "  4    listed from the records of installed products, without the product list\n"
         "  130  interrupted with Ctrl-C\n";
 
